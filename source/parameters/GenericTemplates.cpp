@@ -1,0 +1,79 @@
+#include "parameters/GenericTemplates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace GenericTemplates
+{
+float frequencyToNote(float hz)
+{
+    return hz > 0.0f ? 17.31234f * std::log(hz * 0.1223122f) : -1500.0f;
+}
+
+float noteToFrequency(float note)
+{
+    return 8.175799f * std::exp(note * 0.057762265f);
+}
+
+void powThree(float minValue, float maxValue, float* values, unsigned long count)
+{
+    const float span = maxValue - minValue;
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        const float x = std::clamp(values[i], 0.0f, 1.0f);
+        values[i] = x * x * x * span + minValue;
+    }
+}
+
+void invertPowThree(float minValue, float maxValue, float* values, unsigned long count)
+{
+    const float span = maxValue - minValue;
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        const float x = (std::clamp(values[i], minValue, maxValue) - minValue) / span;
+        values[i] = std::pow(x, 0.33333334f);
+    }
+}
+
+void powTwo(float minValue, float maxValue, float* values, unsigned long count)
+{
+    const float span = maxValue - minValue;
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        const float x = std::clamp(values[i], 0.0f, 1.0f);
+        values[i] = x * x * span + minValue;
+    }
+}
+
+void invertPowTwo(float minValue, float maxValue, float* values, unsigned long count)
+{
+    const float span = maxValue - minValue;
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        const float x = (std::clamp(values[i], minValue, maxValue) - minValue) / span;
+        values[i] = std::sqrt(x);
+    }
+}
+
+void ratioToFrequencies(float minValue, float maxValue, float* values, unsigned long count)
+{
+    const float lo = frequencyToNote(minValue);
+    const float hi = frequencyToNote(maxValue);
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        const float x = std::clamp(values[i], 0.0f, 1.0f);
+        values[i] = noteToFrequency(x * (hi - lo) + lo);
+    }
+}
+
+void frequenciesToRatio(float minValue, float maxValue, float* values, unsigned long count)
+{
+    const float lo = frequencyToNote(minValue);
+    const float hi = frequencyToNote(maxValue);
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        const float n = 17.31234f * std::log(std::clamp(values[i], minValue, maxValue) * 0.1223122f);
+        values[i] = (n - lo) / (hi - lo);
+    }
+}
+} // namespace GenericTemplates

@@ -1,0 +1,97 @@
+#include "parameters/TonraParameterList.h"
+
+#include "dsp/MusicUtils.h"
+#include "parameters/GenericTemplates.h"
+
+#include <stdexcept>
+
+std::string shiftingModeIndexToString(int index)
+{
+    static const char* const names[] = { "Transpose", "Flatten" };
+    if (index < 0 || index > 1)
+        throw std::out_of_range("shifting mode");
+    return names[index];
+}
+
+std::string scaleIndexToString(int index)
+{
+    static const char* const names[] = { "Chromatic",        "Major",           "Natural Minor",   "Harmonic Minor",
+                                         "Melodic Minor",    "Major Pentatonic", "Minor Pentatonic" };
+    if (index < 0 || index > 6)
+        throw std::out_of_range("scale");
+    return names[index];
+}
+
+std::string keyIndexToString(int index)
+{
+    static const char* const names[] = { "C",     "C#/Db", "D",     "D#/Eb", "E",     "F",
+                                         "F#/Gb", "G",     "G#/Ab", "A",     "A#/Bb", "B" };
+    if (index < 0 || index > 11)
+        throw std::out_of_range("key");
+    return names[index];
+}
+
+namespace
+{
+ParameterTemplate makeTemplate(float lo, float hi, ParameterUnit unit, int flags, float scale,
+                               CurveFunction curve = nullptr, CurveFunction inverse = nullptr,
+                               TextFunction text = {})
+{
+    ParameterTemplate t;
+    t.minValue = lo;
+    t.maxValue = hi;
+    t.unit = unit;
+    t.flags = flags;
+    t.scale = scale;
+    t.curve = curve;
+    t.inverseCurve = inverse;
+    t.textFunction = std::move(text);
+    return t;
+}
+} // namespace
+
+TonraParameterList::TonraParameterList() : ParameterList(TonraParam::Count)
+{
+    using U = ParameterUnit;
+    using namespace TonraParam;
+    pitchParameter = new PitchParameter();
+
+    addTemplate(TuneState, "TuneState", makeTemplate(0, 1, U::OnOff, NoRamp, 1), 0);
+    addTemplate(TuneCorrection, "TuneCorrection", makeTemplate(0, 100, U::Percent, NoRamp, 0.01f), 100);
+    addTemplate(Scale, "Scale", makeTemplate(0, 6, U::Integer, NoRamp | NamedInteger, 1, nullptr, nullptr, scaleIndexToString), 1);
+    addTemplate(Key, "Key", makeTemplate(0, 11, U::Integer, NoRamp | NamedInteger, 1, nullptr, nullptr, keyIndexToString), 0);
+    addTemplate(CorrectionSpeed, "CorrectionSpeed",
+                makeTemplate(0, 200, U::Milliseconds, NoFlags, 0.001f, GenericTemplates::powThree,
+                             GenericTemplates::invertPowThree),
+                20);
+    addTemplate(VibratoAttack, "VibratoAttack", makeTemplate(0, 10000, U::Milliseconds, NoFlags, 1), 0);
+    addTemplate(VibratoSpeed, "VibratoSpeed",
+                makeTemplate(0.25f, 20, U::Rate, NoFlags, 1, GenericTemplates::powTwo, GenericTemplates::invertPowTwo), 8);
+    addTemplate(VibratoAmount, "VibratoAmount", makeTemplate(0, 100, U::Percent, NoFlags, 0.01f), 0);
+    addTemplate(PitchShiftingMode, "PitchShiftingMode",
+                makeTemplate(0, 1, U::Integer, NoRamp | NamedInteger, 1, nullptr, nullptr, shiftingModeIndexToString), 0);
+    addTemplate(Formant, "Formant", makeTemplate(-12, 12, U::Generic, NoFlags, 1), 0);
+    addDSPParameter(pitchParameter);
+    addTemplate(Fine, "Fine", makeTemplate(0, 1, U::OnOff, NoRamp, 1), 0);
+    addTemplate(FlattenNote, "FlattenNote",
+                makeTemplate(36, 84, U::Integer, NamedInteger, 1, nullptr, nullptr, MusicUtils::noteNumberToNoteName), 60);
+    addTemplate(Link, "Link", makeTemplate(0, 1, U::OnOff, NoRamp, 1), 0);
+    addTemplate(Stereo, "Stereo", makeTemplate(-180, 180, U::Degrees, NoFlags, 0.0055555557f), 0);
+    addTemplate(UnisonVoiceCount, "UnisonVoiceCount", makeTemplate(1, 10, U::Integer, NoRamp, 1), 1);
+    addTemplate(UnisonDetune, "UnisonDetune", makeTemplate(0, 100, U::Percent, NoFlags, 0.01f), 20);
+    addTemplate(UnisonStereo, "UnisonStereo", makeTemplate(0, 100, U::Percent, NoFlags, 0.01f), 100);
+    addTemplate(OutputGain, "OutputGain", makeTemplate(-20, 20, U::Decibels, NoFlags, 1), 0);
+    addTemplate(DryWet, "DryWet", makeTemplate(0, 100, U::Percent, NoFlags, 1), 100);
+    addTemplate(RealTime, "RealTime", makeTemplate(0, 1, U::OnOff, NoRamp, 1), 0);
+}
+
+std::vector<uint64_t> TonraParameterList::getFavourites()
+{
+    return { TonraParam::Pitch, TonraParam::Formant, TonraParam::Stereo, TonraParam::DryWet };
+}
+
+std::vector<uint64_t> TonraParameterList::getUnrandomizable()
+{
+    return { TonraParam::Key,            TonraParam::Scale,           TonraParam::TuneState,
+             TonraParam::TuneCorrection, TonraParam::CorrectionSpeed, TonraParam::RealTime };
+}

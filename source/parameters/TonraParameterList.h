@@ -1,0 +1,54 @@
+#pragma once
+
+#include "parameters/ParameterList.h"
+
+#include <string>
+
+// Indices of the plug-in's parameters. The kernel and the design name
+// parameters by these; the host tree, presets and controls use the ids that
+// TonraParameterList gives them.
+namespace TonraParam
+{
+enum Index : int
+{
+    DryWet = 0,
+    OutputGain = 1,
+    RealTime = 2,
+    PitchShiftingMode = 3,
+    Pitch = 4,
+    Fine = 5,
+    FlattenNote = 6,
+    Formant = 7,
+    Link = 8,
+    Stereo = 9,
+    VibratoAttack = 10,
+    VibratoSpeed = 11,
+    VibratoAmount = 12,
+    UnisonVoiceCount = 13,
+    UnisonDetune = 14,
+    UnisonStereo = 15,
+    TuneState = 16,
+    TuneCorrection = 17,
+    Scale = 18,
+    Key = 19,
+    CorrectionSpeed = 20,
+    Count = 21
+};
+} // namespace TonraParam
+
+std::string shiftingModeIndexToString(int index);
+std::string scaleIndexToString(int index);
+std::string keyIndexToString(int index);
+
+// The plug-in's 21 parameters: the single description that the host layout,
+// presets, the editor and the renderer's parameter listing are built from.
+class TonraParameterList : public ParameterList
+{
+public:
+    TonraParameterList();
+
+    std::vector<uint64_t> getFavourites() override;
+    std::vector<uint64_t> getUnrandomizable() override;
+
+    PitchParameter* pitchParameter = nullptr;
+};

@@ -1,0 +1,71 @@
+#include "parameters/GenericTemplates.h"
+#include "parameters/TonraParameterList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+TEST(TonraParameterList, HostOrderIsTheOrderOfAddition)
+{
+    TonraParameterList list;
+    const std::vector<std::string> expected = { "TuneState",        "TuneCorrection", "Scale",        "Key",
+                                                "CorrectionSpeed",  "VibratoAttack",  "VibratoSpeed", "VibratoAmount",
+                                                "PitchShiftingMode", "Formant",       "Pitch",        "Fine",
+                                                "FlattenNote",      "Link",           "Stereo",       "UnisonVoiceCount",
+                                                "UnisonDetune",     "UnisonStereo",   "OutputGain",   "DryWet",
+                                                "RealTime" };
+    ASSERT_EQ(list.dspParameters.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(list.dspParameters[i]->id, expected[i]);
+        EXPECT_EQ(list.getParameter(expected[i]), list.dspParameters[i]);
+    }
+    EXPECT_EQ(list.getParameter("Nope"), nullptr);
+    EXPECT_THROW(list.getDSPParameter(21), std::out_of_range);
+}
+
+TEST(TonraParameterList, DefaultTexts)
+{
+    TonraParameterList list;
+    struct Case
+    {
+        const char* id;
+        const char* text;
+    };
+    for (auto c : { Case { "DryWet", "100%" }, Case { "OutputGain", "0dB" }, Case { "CorrectionSpeed", "20ms" },
+                    Case { "VibratoSpeed", "125ms" }, Case { "Scale", "Major" }, Case { "Key", "C" },
+                    Case { "FlattenNote", "C4" }, Case { "PitchShiftingMode", "Transpose" },
+                    Case { "Stereo", "0\xC2\xB0" }, Case { "UnisonVoiceCount", "1" } })
+    {
+        auto* p = static_cast<Parameter*>(list.getParameter(c.id));
+        EXPECT_EQ(p->stringFromValue(p->defaultValue), c.text) << c.id;
+    }
+}
+
+TEST(TonraParameterList, FavouritesAndUnrandomizable)
+{
+    TonraParameterList list;
+    EXPECT_EQ(list.getFavourites(), (std::vector<uint64_t> { 4, 7, 9, 0 }));
+    EXPECT_EQ(list.getUnrandomizable(), (std::vector<uint64_t> { 19, 18, 16, 17, 20, 2 }));
+    EXPECT_TRUE(list.displayModulations());
+}
+
+TEST(GenericTemplates, CurvesMapBothWays)
+{
+    using namespace GenericTemplates;
+    EXPECT_FLOAT_EQ(map(powThree, 0, 200, 0.5f), 25.0f);
+    EXPECT_NEAR(map(invertPowThree, 0, 200, 20.0f), 0.4641589f, 1e-6f);
+    EXPECT_FLOAT_EQ(map(powTwo, 0.25f, 20, 1.0f), 20.0f);
+    EXPECT_NEAR(map(invertPowTwo, 0.25f, 20, 8.0f), 0.6264f, 1e-3f);
+    EXPECT_NEAR(map(ratioToFrequencies, 20, 20000, 0.0f), 20.0f, 1e-3f);
+    EXPECT_NEAR(map(ratioToFrequencies, 20, 20000, 1.0f), 20000.0f, 2.0f);
+    EXPECT_NEAR(map(ratioToFrequencies, 20, 20000, 0.5f), 632.5f, 0.5f);
+    EXPECT_NEAR(map(frequenciesToRatio, 20, 20000, 632.5f), 0.5f, 1e-4f);
+    // Out-of-range positions clip.
+    EXPECT_FLOAT_EQ(map(powThree, 0, 200, 2.0f), 200.0f);
+    EXPECT_FLOAT_EQ(map(invertPowThree, 0, 200, -5.0f), 0.0f);
+}
+} // namespace
