@@ -1,0 +1,70 @@
+# The two commands of the README:
+#   make demo   sets up, builds, installs the plug-ins for you and renders the demo
+#   make test   sets up, builds and runs every test (what CI runs)
+
+BUILD       ?= build
+BUILD_TYPE  ?= Release
+JOBS        ?= $(shell nproc)
+CMAKE_FLAGS ?=
+PREFIX_LV2  ?= $(HOME)/.lv2
+PREFIX_VST3 ?= $(HOME)/.vst3
+PREFIX_BIN  ?= $(HOME)/.local/bin
+DEMO_DIR    ?= demo
+
+ARTEFACTS = $(BUILD)/source/QUARVOTonra_artefacts/$(BUILD_TYPE)
+
+.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan benchmark clean
+
+demo: install render-demo
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	$(MAKE) --no-print-directory sanitize
+
+setup:
+	bash scripts/setup
+
+configure: setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+install: build
+	mkdir -p "$(PREFIX_LV2)" "$(PREFIX_VST3)" "$(PREFIX_BIN)"
+	rm -rf "$(PREFIX_LV2)/QUARVO Tonra.lv2" "$(PREFIX_VST3)/QUARVO Tonra.vst3"
+	cp -R "$(ARTEFACTS)/LV2/QUARVO Tonra.lv2" "$(PREFIX_LV2)/"
+	cp -R "$(ARTEFACTS)/VST3/QUARVO Tonra.vst3" "$(PREFIX_VST3)/"
+	cp "$(ARTEFACTS)/Standalone/QUARVO Tonra" "$(PREFIX_BIN)/quarvo-tonra"
+	@echo "Installed: $(PREFIX_LV2)/QUARVO Tonra.lv2, $(PREFIX_VST3)/QUARVO Tonra.vst3, $(PREFIX_BIN)/quarvo-tonra"
+
+render-demo: build
+	@if [ -x "$(BUILD)/tools/tonra-render/tonra-render" ]; then \
+	    "$(BUILD)/tools/tonra-render/tonra-render" --demo "$(DEMO_DIR)"; \
+	else \
+	    echo "The renderer is not part of this build yet."; \
+	fi
+
+# The plain C++ core under AddressSanitizer + UndefinedBehaviorSanitizer (all
+# core tests) and ThreadSanitizer (the tests that cross threads).
+sanitize: sanitize-asan sanitize-tsan
+
+sanitize-asan: setup
+	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONRA_CORE_ONLY=ON \
+	      -DTONRA_BUILD_BENCHMARKS=OFF -DTONRA_SANITIZE=address,undefined
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --test-dir $(BUILD)-asan --output-on-failure --no-tests=error -j $(JOBS)
+
+sanitize-tsan: setup
+	cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONRA_CORE_ONLY=ON \
+	      -DTONRA_BUILD_BENCHMARKS=OFF -DTONRA_SANITIZE=thread
+	cmake --build $(BUILD)-tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 \
+	    ctest --test-dir $(BUILD)-tsan --output-on-failure --no-tests=error -j $(JOBS) -R 'Thread'
+
+benchmark: build
+	$(BUILD)/benchmarks/tonra_benchmarks --benchmark_counters_tabular=true
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan

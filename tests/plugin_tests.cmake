@@ -1,0 +1,16 @@
+# Tests of the JUCE side: processor, presets (and later the editor). They run
+# against temporary user and settings folders, never the real home.
+file(GLOB TONRA_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS
+     "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/presets/*.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp")
+
+add_executable(tonra_plugin_tests ${TONRA_PLUGIN_TEST_SOURCES})
+target_include_directories(tonra_plugin_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+target_link_libraries(tonra_plugin_tests PRIVATE tonra_plugin_code GTest::gtest Threads::Threads)
+
+gtest_discover_tests(tonra_plugin_tests
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES
+        LABELS plugin
+        ENVIRONMENT "TONRA_INFO_URL=")
