@@ -54,7 +54,7 @@ target_compile_definitions(QUARVOTonra
 
 find_package(PkgConfig REQUIRED)
 # Without LTO JUCE's audio format readers need the system codecs.
-pkg_check_modules(TONRA_CODECS REQUIRED IMPORTED_TARGET vorbisenc vorbisfile vorbis ogg flac)
+pkg_check_modules(TONRA_CODECS REQUIRED IMPORTED_TARGET GLOBAL vorbisenc vorbisfile vorbis ogg flac)
 
 target_link_libraries(QUARVOTonra
     PRIVATE

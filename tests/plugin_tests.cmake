@@ -14,3 +14,4 @@ gtest_discover_tests(tonra_plugin_tests
     PROPERTIES
         LABELS plugin
         ENVIRONMENT "TONRA_INFO_URL=")
+include(host.cmake)

@@ -1,0 +1,376 @@
+#include "processor/PluginProcessor.h"
+
+#include "parameters/GenericTemplates.h"
+#include "presets/AppProperties.h"
+#include "presets/PresetManager.h"
+
+#include <cmath>
+
+namespace
+{
+// The host sees curved ranges in steps of 1/1000 of their travel.
+float roundToThousandth(float x)
+{
+    return std::round(x * 1000.0f) / 1000.0f;
+}
+
+juce::NormalisableRange<float> makeRange(const Parameter& p)
+{
+    using Range = juce::NormalisableRange<float>;
+    Range::ValueRemapFunction from0to1 = [](float start, float end, float position) {
+        return start + position * (end - start);
+    };
+    Range::ValueRemapFunction to0to1 = [](float start, float end, float value) {
+        return (value - start) / (end - start);
+    };
+    if (p.curve != nullptr && p.inverseCurve != nullptr)
+    {
+        const auto curve = p.curve;
+        const auto inverse = p.inverseCurve;
+        from0to1 = [curve](float start, float end, float position) {
+            return GenericTemplates::map(curve, start, end, roundToThousandth(position));
+        };
+        to0to1 = [inverse](float start, float end, float value) {
+            return roundToThousandth(GenericTemplates::map(inverse, start, end, value));
+        };
+    }
+    else if (!p.snap)
+    {
+        return Range(p.minValue, p.maxValue);
+    }
+    Range::ValueRemapFunction snap;
+    if (p.snap)
+        snap = p.snap;
+    return Range(p.minValue, p.maxValue, std::move(from0to1), std::move(to0to1), std::move(snap));
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p)
+{
+    const juce::ParameterID pid(p.id, 1);
+    const juce::String name(p.id);
+    const Parameter* source = &p;
+
+    if (p.unit == ParameterUnit::Integer)
+    {
+        return std::make_unique<juce::AudioParameterInt>(
+            pid, name, int(p.minValue), int(p.maxValue), int(p.defaultValue),
+            juce::AudioParameterIntAttributes().withStringFromValueFunction([source](int v, int) {
+                if (source->textFunction)
+                    return juce::String(source->textFunction(v));
+                return juce::String(source->stringFromValue(float(v)));
+            }).withValueFromStringFunction([source](const juce::String& text) {
+                if (source->textFunction)
+                {
+                    for (int v = int(source->minValue); v <= int(source->maxValue); ++v)
+                        if (text == juce::String(source->textFunction(v)))
+                            return v;
+                }
+                return text.getIntValue();
+            }));
+    }
+    if (p.unit == ParameterUnit::OnOff)
+        return std::make_unique<juce::AudioParameterBool>(pid, name, p.defaultValue != 0.0f);
+
+    return std::make_unique<juce::AudioParameterFloat>(
+        pid, name, makeRange(p), p.defaultValue,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction([source](float v, int) {
+            return juce::String(source->stringFromValue(v));
+        }));
+}
+
+const char* const stateType = "Parameters";
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout(ParameterList& list)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (auto* p : list.dspParameters)
+        layout.add(makeHostParameter(*p));
+    return layout;
+}
+
+PluginProcessor::PluginProcessor(DSPKernel* kernel_, std::string productId_, PresetManager* presetManager_,
+                                 const BusesProperties& buses)
+    : juce::AudioProcessor(buses),
+      kernel(kernel_),
+      productId(std::move(productId_)),
+      treeState(*this, &undoManager, stateType, createParameterLayout(*kernel_->getParameters())),
+      presetManager(presetManager_),
+      hostSynced(new std::atomic<bool>[kernel_->getParameters()->getCount()])
+{
+    const auto count = kernel->getParameters()->getCount();
+    for (size_t i = 0; i < count; ++i)
+        hostSynced[i].store(false);
+
+    appProperties = std::make_unique<AppProperties>();
+    midiTimeOrigin = juce::Time::getMillisecondCounterHiRes() * 10.0;
+    midiBlocks.resize(64);
+    for (auto& block : midiBlocks)
+        block.messages.reserve(64);
+
+    startTimerHz(60);
+
+    for (auto* p : kernel->getParameters()->dspParameters)
+    {
+        treeState.addParameterListener(p->id, this);
+        kernel->setParameter((unsigned long) p->index, p->defaultValue);
+    }
+
+    presetManager->init(this, kernel, treeState.copyState().createCopy());
+    retrieveFavoritePresets();
+
+    onlineLookup = std::make_unique<OnlineInfoLookup>(OnlineInfoLookup::configuredBaseAddress(),
+                                                      juce::String(productId));
+    onlineLookup->start();
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    stopTimer();
+    onlineLookup.reset();
+    presetManager->saveFavoritePresets();
+    for (auto* p : kernel->getParameters()->dspParameters)
+        treeState.removeParameterListener(p->id, this);
+    presetManager.reset();
+    delete kernel;
+    kernel = nullptr;
+}
+
+bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void PluginProcessor::prepareToPlay(double sampleRate, int)
+{
+    const int channels = getBusCount(false) > 0 ? getChannelCountOfBus(false, 0) : 0;
+    kernel->init(channels, sampleRate);
+    kernel->setup();
+}
+
+void PluginProcessor::checkTransport()
+{
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+    const auto position = head->getPosition();
+    if (!position.hasValue())
+        return;
+    if (auto bpm = position->getBpm())
+        kernel->tempo = *bpm;
+    if (auto ppq = position->getPpqPosition())
+        kernel->ppqPosition = *ppq;
+    if (auto sig = position->getTimeSignature())
+    {
+        kernel->timeSigNumerator = double(sig->numerator);
+        kernel->timeSigDenominator = sig->denominator;
+    }
+    kernel->isPlaying = position->getIsPlaying();
+    if (auto samples = position->getTimeInSamples())
+        kernel->timeInSamples = double(*samples);
+    if (auto loop = position->getLoopPoints())
+    {
+        kernel->loopStartPpq = loop->ppqStart;
+        kernel->loopEndPpq = loop->ppqEnd;
+    }
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    checkTransport();
+    setLatencySamples(kernel->getLatency());
+
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= 0)
+    {
+        midi.clear();
+        return;
+    }
+
+    // Cut the block at note events so that they land on their own sample.
+    size_t blockCount = 1;
+    midiBlocks[0].start = 0;
+    midiBlocks[0].end = (uint64_t) numSamples;
+    midiBlocks[0].messages.clear();
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        const bool isNote = message.isNoteOn(false) || message.isNoteOff(true);
+        // Positions outside the block are clamped into it.
+        const auto position = (uint64_t) juce::jlimit(0, numSamples - 1, metadata.samplePosition);
+        auto& current = midiBlocks[blockCount - 1];
+        if (isNote && position != current.start && blockCount < midiBlocks.size())
+        {
+            current.end = position;
+            auto& next = midiBlocks[blockCount++];
+            next.start = position;
+            next.end = (uint64_t) numSamples;
+            next.messages.clear();
+            next.messages.push_back(message);
+        }
+        else
+        {
+            current.messages.push_back(message);
+        }
+    }
+
+    for (size_t b = 0; b < blockCount; ++b)
+    {
+        const auto& block = midiBlocks[b];
+        handleMidiMessages(block.messages);
+        for (uint64_t offset = block.start; offset < block.end; offset += maxSubBlock)
+        {
+            const auto frames = std::min<uint64_t>(maxSubBlock, block.end - offset);
+            process(buffer, (unsigned long) frames, (unsigned long) offset);
+        }
+    }
+
+    midi.clear();
+    checkOutMidiEvents(midi);
+}
+
+void PluginProcessor::handleMidiMessages(const std::vector<juce::MidiMessage>& messages)
+{
+    for (const auto& m : messages)
+    {
+        const double t = juce::Time::getMillisecondCounterHiRes() * 10.0 - midiTimeOrigin + m.getTimeStamp();
+        kernel->handleMIDIEvent(const_cast<juce::uint8*>(m.getRawData()), (long long) t,
+                                (long long) m.getTimeStamp());
+    }
+}
+
+void PluginProcessor::parameterChanged(const juce::String& id, float value)
+{
+    for (auto* p : kernel->getParameters()->dspParameters)
+    {
+        if (id == p->id.c_str())
+        {
+            kernel->setParameter((unsigned long) p->index, value);
+            hostSynced[(size_t) p->index].store(true, std::memory_order_relaxed);
+        }
+    }
+    presetManager->parameterHasChanged();
+}
+
+void PluginProcessor::setParameterValue(int index, float value, int sourceIndex)
+{
+    const auto count = kernel->getParameters()->getCount();
+    if (index < 0 || (size_t) index >= count)
+        throw std::out_of_range("parameter index");
+    if (pendingHostValues.count(sourceIndex) == 0 && hostSynced[(size_t) index].load())
+        pendingHostValues[index] = value;
+    hostSynced[(size_t) index].store(true);
+}
+
+float PluginProcessor::getParameterValue(int index)
+{
+    const auto* p = kernel->getParameters()->getDSPParameter(index);
+    if (auto* raw = treeState.getRawParameterValue(p->id))
+        return raw->load();
+    return p->defaultValue;
+}
+
+bool PluginProcessor::idMatchesParameter(const juce::String& id, int index)
+{
+    return id == kernel->getParameters()->getDSPParameter(index)->id.c_str();
+}
+
+void PluginProcessor::timerCallback()
+{
+    updateParameters();
+    if (!onlineTextsCopied && onlineLookup != nullptr && onlineLookup->isComplete())
+    {
+        latestVersion = onlineLookup->getLatestVersion();
+        webUrl = onlineLookup->getWebUrl();
+        onlineTextsCopied = true;
+    }
+}
+
+void PluginProcessor::updateParameters()
+{
+    for (const auto& [index, value] : pendingHostValues)
+    {
+        const auto* p = kernel->getParameters()->getDSPParameter(index);
+        if (auto* hostParameter = treeState.getParameter(p->id))
+        {
+            hostParameter->beginChangeGesture();
+            hostParameter->setValueNotifyingHost(hostParameter->convertTo0to1(value));
+            hostParameter->endChangeGesture();
+        }
+    }
+    pendingHostValues.clear();
+}
+
+void PluginProcessor::undo()
+{
+    if (undoManager.canUndo())
+        undoManager.undo();
+}
+
+void PluginProcessor::redo()
+{
+    if (undoManager.canRedo())
+        undoManager.redo();
+}
+
+void PluginProcessor::randomize()
+{
+    undoManager.beginNewTransaction();
+    for (const auto& [p, value] : kernel->randomize())
+    {
+        auto* hostParameter = treeState.getParameter(p->id);
+        if (hostParameter == nullptr)
+            continue;
+        const float current = hostParameter->convertFrom0to1(hostParameter->getValue());
+        if (std::abs(current - value) > 1.0e-6f * std::max(1.0f, std::abs(value)))
+            hostParameter->setValueNotifyingHost(hostParameter->convertTo0to1(value));
+    }
+}
+
+void PluginProcessor::replaceTreeState(juce::ValueTree tree)
+{
+    kernel->requestClear();
+    treeState.replaceState(tree);
+}
+
+void PluginProcessor::saveFavoritePresets(juce::String text)
+{
+    appProperties->saveFavoritePresets(text);
+}
+
+void PluginProcessor::retrieveFavoritePresets()
+{
+    const auto text = appProperties->retrieveFavoritePresets();
+    if (text.isNotEmpty())
+        presetManager->retrieveFavoritePresets(text);
+}
+
+void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    const juce::String name =
+        presetManager->currentPreset != nullptr ? juce::String(presetManager->currentPreset->name) : "Default";
+    auto tree = treeState.copyState();
+    presetManager->parser->getExtraStateInformation(tree);
+    tree.setProperty("PresetName", name, nullptr);
+    tree.setProperty("HasPresetBeenModified", presetManager->isModified.load() ? 1 : 0, nullptr);
+    if (auto xml = tree.createXml())
+        copyXmlToBinary(*xml, destination);
+}
+
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName(treeState.state.getType()))
+        return;
+
+    kernel->requestClear();
+    treeState.replaceState(juce::ValueTree::fromXml(*xml));
+    presetManager->parser->setExtraStateInformation(xml.get());
+    presetManager->restoredPresetName = xml->getStringAttribute("PresetName");
+    presetManager->isModified = xml->getBoolAttribute("HasPresetBeenModified", false);
+    presetManager->setPreset(presetManager->restoredPresetName, false);
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "kernel/DSPKernel.h"
+#include "presets/PresetManagerDelegate.h"
+#include "processor/OnlineInfoLookup.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PresetManager;
+class AppProperties;
+
+// The host-facing frame: parameter bridge, saved state, undo/redo, randomise
+// and the hand-off of the host's blocks to the kernel.
+//
+// Threads:
+// - constructed and destroyed on the message thread;
+// - prepareToPlay/processBlock run on the host's audio thread and are the only
+//   callers of the kernel's processing;
+// - parameterChanged() runs on whatever thread changes a host parameter (the
+//   audio thread included): it only starts a ramp in the kernel (lock-free, see
+//   ParameterRamper), sets this index's hostSynced flag (an atomic) and raises
+//   the preset library's modified flag (atomic);
+// - setParameterValue(), the timer, undo/redo, randomize() and the preset
+//   library run on the message thread; pendingHostValues is theirs alone;
+// - the online lookup runs on its own thread and publishes its texts once
+//   complete; the timer copies them into latestVersion/webUrl, which the editor
+//   reads on the message thread.
+class PluginProcessor : public juce::AudioProcessor,
+                        public PresetManagerDelegate,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::Timer
+{
+public:
+    struct MidiEventBlock
+    {
+        uint64_t start = 0;
+        uint64_t end = 0;
+        std::vector<juce::MidiMessage> messages;
+    };
+
+    // Host blocks are cut into sub-blocks no longer than the kernel's work buffers.
+    static constexpr int maxSubBlock = 4096;
+
+    PluginProcessor(DSPKernel* kernel, std::string productId, PresetManager* presetManager,
+                    const BusesProperties& buses);
+    ~PluginProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return JucePlugin_Name; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    // Hosts and validators reject an unnamed program.
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+    void releaseResources() override {}
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Bridge
+    void parameterChanged(const juce::String& id, float value) override;
+    virtual bool hasKeyboard() { return false; }
+    virtual void randomize();
+    void timerCallback() override;
+    void updateParameters();
+    void setParameterValue(int index, float value, int sourceIndex);
+    float getParameterValue(int index);
+    bool idMatchesParameter(const juce::String& id, int index);
+    void undo();
+    void redo();
+
+    // PresetManagerDelegate
+    void replaceTreeState(juce::ValueTree tree) override;
+    void saveFavoritePresets(juce::String text) override;
+    void retrieveFavoritePresets() override;
+    ParameterList* getParameters() override { return kernel->getParameters(); }
+    juce::ValueTree getCurrentTreeState() override { return treeState.copyState(); }
+
+    virtual void handleMidiMessages(const std::vector<juce::MidiMessage>& messages);
+    virtual void process(juce::AudioBuffer<float>& buffer, unsigned long frameCount, unsigned long startSample) = 0;
+    virtual void midiPanic() { kernel->midiPanic(); }
+    virtual void checkOutMidiEvents(juce::MidiBuffer&) {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout(ParameterList& list);
+
+    DSPKernel* getKernel() const { return kernel; }
+    PresetManager* getPresetManager() const { return presetManager.get(); }
+    juce::AudioProcessorValueTreeState& getTreeState() { return treeState; }
+    juce::UndoManager& getUndoManager() { return undoManager; }
+    const std::string& getProductId() const { return productId; }
+
+    // The online texts, empty until the lookup has answered.
+    juce::String latestVersion;
+    juce::String webUrl;
+
+    // Where the editor was when it last closed (not part of the saved state).
+    int currentPage = 0;
+    bool hasSavedSize = false;
+    float savedWidth = -1.0f;
+    float savedHeight = -1.0f;
+
+protected:
+    void checkTransport();
+
+    DSPKernel* kernel;
+    std::string productId;
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState treeState;
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<AppProperties> appProperties;
+    std::map<int, float> pendingHostValues;
+    std::unique_ptr<std::atomic<bool>[]> hostSynced;
+    double midiTimeOrigin = 0.0;
+
+private:
+    std::vector<MidiEventBlock> midiBlocks;
+    std::unique_ptr<OnlineInfoLookup> onlineLookup;
+    bool onlineTextsCopied = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
+};

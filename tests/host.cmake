@@ -1,0 +1,38 @@
+# A host's view of the built plug-ins: JUCE's own plug-in hosting loads the
+# VST3 and LV2 bundles from the build tree. Its JUCE modules are compiled with
+# hosting switched on, so this is a separate program from the plug-in code.
+set(TONRA_ARTEFACTS "${CMAKE_BINARY_DIR}/source/QUARVOTonra_artefacts/$<CONFIG>")
+
+juce_add_console_app(tonra_host_tests PRODUCT_NAME "tonra_host_tests")
+file(GLOB TONRA_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/host/*.cpp")
+target_sources(tonra_host_tests PRIVATE ${TONRA_HOST_TEST_SOURCES})
+target_include_directories(tonra_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+target_compile_definitions(tonra_host_tests PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    TONRA_VST3_BUNDLE="${TONRA_ARTEFACTS}/VST3/QUARVO Tonra.vst3"
+    TONRA_LV2_DIRECTORY="${TONRA_ARTEFACTS}/LV2"
+    TONRA_LV2_URI="${TONRA_LV2_URI}")
+target_link_libraries(tonra_host_tests PRIVATE
+    juce::juce_audio_processors
+    juce::juce_audio_formats
+    juce::juce_recommended_config_flags
+    tonra_core
+    tonra_warnings
+    PkgConfig::TONRA_CODECS
+    GTest::gtest
+    Threads::Threads)
+add_dependencies(tonra_host_tests QUARVOTonra_VST3 QUARVOTonra_LV2)
+
+gtest_discover_tests(tonra_host_tests
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS host ENVIRONMENT "TONRA_INFO_URL=")
+
+add_test(NAME lv2_bundle_is_valid_turtle
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/host/check-lv2-bundle.sh"
+                 "${TONRA_ARTEFACTS}/LV2/QUARVO Tonra.lv2" "${TONRA_LV2_URI}")
+set_tests_properties(lv2_bundle_is_valid_turtle PROPERTIES LABELS host)

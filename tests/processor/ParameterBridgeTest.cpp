@@ -1,0 +1,232 @@
+#include "dsp/TonraDSPKernel.h"
+#include "presets/PresetManager.h"
+#include "processor/TonraProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+std::unique_ptr<TonraProcessor> makeProcessor()
+{
+    return std::unique_ptr<TonraProcessor>(TonraProcessor::create());
+}
+
+juce::RangedAudioParameter* hostParameter(TonraProcessor& p, const char* id)
+{
+    auto* param = p.getTreeState().getParameter(id);
+    EXPECT_NE(param, nullptr) << id;
+    return param;
+}
+
+void setHostValue(TonraProcessor& p, const char* id, float value)
+{
+    auto* param = hostParameter(p, id);
+    param->setValueNotifyingHost(param->convertTo0to1(value));
+}
+
+float hostValue(TonraProcessor& p, const char* id)
+{
+    return p.getTreeState().getRawParameterValue(id)->load();
+}
+
+TEST(ParameterBridge, HostParametersFollowTheTable)
+{
+    auto p = makeProcessor();
+    const auto& params = p->getParameters();
+    auto* list = p->getKernel()->getParameters();
+    ASSERT_EQ(params.size(), 21);
+    for (int i = 0; i < params.size(); ++i)
+    {
+        auto* host = dynamic_cast<juce::RangedAudioParameter*>(params[i]);
+        const auto* dsp = list->dspParameters[(size_t) i];
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->getParameterID(), juce::String(dsp->id));
+        EXPECT_EQ(host->getName(100), juce::String(dsp->id));
+        EXPECT_NEAR(host->convertFrom0to1(host->getDefaultValue()), dsp->defaultValue, 1e-3f) << dsp->id;
+    }
+
+    struct Text
+    {
+        const char* id;
+        const char* text;
+    };
+    for (auto t : { Text { "DryWet", "100%" }, Text { "CorrectionSpeed", "20ms" }, Text { "VibratoSpeed", "125ms" },
+                    Text { "Scale", "Major" }, Text { "Key", "C" }, Text { "FlattenNote", "C4" },
+                    Text { "PitchShiftingMode", "Transpose" }, Text { "UnisonVoiceCount", "1" },
+                    Text { "OutputGain", "0dB" } })
+        EXPECT_EQ(hostParameter(*p, t.id)->getCurrentValueAsText(), t.text) << t.id;
+
+    EXPECT_NE(dynamic_cast<juce::AudioParameterBool*>(hostParameter(*p, "TuneState")), nullptr);
+    EXPECT_EQ(hostValue(*p, "TuneState"), 0.0f);
+    EXPECT_NE(dynamic_cast<juce::AudioParameterInt*>(hostParameter(*p, "Key")), nullptr);
+    // Choices read back from their text.
+    EXPECT_EQ(hostParameter(*p, "Scale")->getValueForText("Natural Minor"), hostParameter(*p, "Scale")->convertTo0to1(2));
+}
+
+TEST(ParameterBridge, CurvedRangesMoveInThousandths)
+{
+    auto p = makeProcessor();
+    auto* speed = hostParameter(*p, "CorrectionSpeed");
+    EXPECT_FLOAT_EQ(speed->convertFrom0to1(0.5f), 25.0f);
+    EXPECT_FLOAT_EQ(speed->convertTo0to1(20.0f), 0.464f);
+    EXPECT_NEAR(speed->convertFrom0to1(speed->convertTo0to1(20.0f)), 19.9795f, 1e-3f);
+    auto* vibrato = hostParameter(*p, "VibratoSpeed");
+    EXPECT_NEAR(vibrato->convertFrom0to1(vibrato->convertTo0to1(8.0f)), 7.98955f, 1e-3f);
+}
+
+TEST(ParameterBridge, PitchSnapsToSemitonesUnlessFine)
+{
+    auto p = makeProcessor();
+    auto* pitch = hostParameter(*p, "Pitch");
+    EXPECT_FLOAT_EQ(pitch->convertFrom0to1(pitch->convertTo0to1(3.4f)), 3.0f);
+    setHostValue(*p, "Fine", 1.0f);
+    EXPECT_NEAR(pitch->convertFrom0to1(pitch->convertTo0to1(3.4f)), 3.4f, 1e-4f);
+}
+
+TEST(ParameterBridge, HostChangesReachTheKernel)
+{
+    auto p = makeProcessor();
+    auto* kernel = p->getKernel();
+    setHostValue(*p, "Formant", 5.0f);
+    EXPECT_NEAR(kernel->getParameter(TonraParam::Formant), 5.0f, 1e-4f);
+    setHostValue(*p, "VibratoAmount", 50.0f);
+    EXPECT_NEAR(kernel->getParameters()->getDSPParameter(TonraParam::VibratoAmount)->getDSPValue(), 0.5f, 1e-4f);
+    setHostValue(*p, "Scale", 4.0f);
+    EXPECT_EQ(kernel->getParameters()->getDSPParameter(TonraParam::Scale)->getDSPValue(), 4.0f);
+    EXPECT_TRUE(p->getPresetManager()->isModified.load());
+}
+
+TEST(ParameterBridge, EditorRequestsReachTheHostOnceSynced)
+{
+    auto p = makeProcessor();
+    // Formant was never reported by the host: the first request only marks it.
+    p->setParameterValue(TonraParam::Formant, 4.0f, -1);
+    p->timerCallback();
+    EXPECT_EQ(hostValue(*p, "Formant"), 0.0f);
+    p->setParameterValue(TonraParam::Formant, 4.0f, -1);
+    EXPECT_EQ(hostValue(*p, "Formant"), 0.0f); // nothing moves before the timer
+    p->timerCallback();
+    EXPECT_NEAR(hostValue(*p, "Formant"), 4.0f, 1e-4f);
+    EXPECT_NEAR(p->getParameterValue(TonraParam::Formant), 4.0f, 1e-4f);
+    EXPECT_TRUE(p->idMatchesParameter("Formant", TonraParam::Formant));
+    EXPECT_FALSE(p->idMatchesParameter("Pitch", TonraParam::Formant));
+
+    // A parameter the host already reported is pushed at the next tick.
+    setHostValue(*p, "Stereo", 10.0f);
+    p->setParameterValue(TonraParam::Stereo, -90.0f, -1);
+    p->timerCallback();
+    EXPECT_NEAR(hostValue(*p, "Stereo"), -90.0f, 1e-3f);
+    EXPECT_THROW(p->setParameterValue(99, 0.0f, -1), std::out_of_range);
+}
+
+TEST(ParameterBridge, StateRoundTrip)
+{
+    auto source = makeProcessor();
+    setHostValue(*source, "Key", 9.0f);
+    setHostValue(*source, "Scale", 2.0f);
+    setHostValue(*source, "CorrectionSpeed", 50.0f);
+    setHostValue(*source, "RealTime", 1.0f);
+    setHostValue(*source, "Pitch", -5.0f);
+    setHostValue(*source, "UnisonVoiceCount", 4.0f);
+
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "Parameters");
+    EXPECT_EQ(xml->getStringAttribute("PresetName"), "Default");
+    EXPECT_EQ(xml->getIntAttribute("HasPresetBeenModified"), 1);
+
+    auto restored = makeProcessor();
+    restored->setStateInformation(state.getData(), (int) state.getSize());
+    for (auto* param : source->getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param);
+        const auto id = ranged->getParameterID();
+        EXPECT_NEAR(hostValue(*restored, id.toRawUTF8()), hostValue(*source, id.toRawUTF8()), 1e-4f) << id;
+    }
+    EXPECT_TRUE(restored->getPresetManager()->isModified.load());
+    EXPECT_EQ(restored->getKernel()->getParameter(TonraParam::Key), 9.0f);
+
+    // A second save is byte-identical to the first.
+    juce::MemoryBlock again;
+    restored->getStateInformation(again);
+    EXPECT_EQ(again, state);
+}
+
+TEST(ParameterBridge, ForeignOrBrokenStateIsIgnored)
+{
+    auto p = makeProcessor();
+    setHostValue(*p, "Key", 3.0f);
+
+    const char garbage[] = "definitely not a state";
+    p->setStateInformation(garbage, (int) sizeof garbage);
+    p->setStateInformation(nullptr, 0);
+
+    juce::XmlElement foreign("SomethingElse");
+    auto* child = foreign.createNewChildElement("PARAM");
+    child->setAttribute("id", "Key");
+    child->setAttribute("value", 7);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(foreign, block);
+    p->setStateInformation(block.getData(), (int) block.getSize());
+
+    // Truncated copy of a real state.
+    juce::MemoryBlock real;
+    p->getStateInformation(real);
+    p->setStateInformation(real.getData(), (int) real.getSize() / 2);
+
+    EXPECT_EQ(hostValue(*p, "Key"), 3.0f);
+}
+
+TEST(ParameterBridge, RandomizeLeavesTheProtectedParametersAlone)
+{
+    auto p = makeProcessor();
+    p->prepareToPlay(48000, 512);
+    const char* protectedIds[] = { "Key", "Scale", "TuneState", "TuneCorrection", "CorrectionSpeed", "RealTime" };
+    float before[6];
+    for (int i = 0; i < 6; ++i)
+        before[i] = hostValue(*p, protectedIds[i]);
+    int changedSomething = 0;
+    for (int run = 0; run < 50; ++run)
+    {
+        const float formantBefore = hostValue(*p, "Formant");
+        const float stereoBefore = hostValue(*p, "Stereo");
+        p->randomize();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(hostValue(*p, protectedIds[i]), before[i]) << protectedIds[i];
+        EXPECT_GE(hostValue(*p, "DryWet"), 30.0f - 1e-3f);
+        EXPECT_LE(hostValue(*p, "OutputGain"), 0.0f + 1e-3f);
+        changedSomething += (formantBefore != hostValue(*p, "Formant") || stereoBefore != hostValue(*p, "Stereo"));
+    }
+    EXPECT_GT(changedSomething, 10);
+}
+
+TEST(ParameterBridge, UndoAndRedoWalkTheHistory)
+{
+    auto p = makeProcessor();
+    auto& undo = p->getUndoManager();
+    undo.beginNewTransaction();
+    setHostValue(*p, "Formant", 3.0f);
+    p->getCurrentTreeState(); // hands the change to the tree and its history
+    undo.beginNewTransaction();
+    setHostValue(*p, "Formant", -6.0f);
+    p->getCurrentTreeState();
+
+    p->undo();
+    EXPECT_NEAR(hostValue(*p, "Formant"), 3.0f, 1e-4f);
+    EXPECT_NEAR(p->getKernel()->getParameter(TonraParam::Formant), 3.0f, 1e-4f);
+    p->undo();
+    EXPECT_NEAR(hostValue(*p, "Formant"), 0.0f, 1e-4f);
+    p->redo();
+    EXPECT_NEAR(hostValue(*p, "Formant"), 3.0f, 1e-4f);
+
+    // Randomise is one step of the history.
+    p->randomize();
+    p->getCurrentTreeState();
+    p->undo();
+    EXPECT_NEAR(hostValue(*p, "Formant"), 3.0f, 1e-4f);
+}
+} // namespace
