@@ -1,0 +1,56 @@
+#pragma once
+
+#include "presets/PackInfo.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class ParameterList;
+
+// Turns preset documents (property lists) into parameter state trees and
+// back, and reads pack descriptions. Stateless apart from `stringKeys`, so it
+// may be used from any thread as long as `stringKeys` is not changed.
+class PresetParser
+{
+public:
+    struct PresetData
+    {
+        juce::ValueTree tree;
+        std::map<juce::String, juce::String> extraStrings;
+    };
+
+    PresetParser() = default;
+    virtual ~PresetParser() = default;
+
+    // A copy of `state` with the values the document names; everything else
+    // keeps the value it has in `state`. A null or unreadable document gives
+    // the unchanged copy.
+    virtual PresetData valueTreeFromPreset(juce::ValueTree state, juce::XmlDocument* document,
+                                           ParameterList* parameters);
+    // The "plist" root of a preset document for `tree`.
+    virtual std::unique_ptr<juce::XmlElement> presetFromValueTree(juce::ValueTree tree, ParameterList* parameters,
+                                                                  std::vector<juce::String> categories);
+    virtual void addExtraElementsToPreset(juce::XmlElement* dict);
+    virtual PackInfo packInfoFromPlist(juce::XmlDocument* document);
+    virtual void getExtraStateInformation(juce::ValueTree& state);
+    virtual void setExtraStateInformation(juce::XmlElement* state);
+
+    std::vector<juce::String> categoriesFromPreset(juce::XmlDocument* document);
+
+    // A number as preset files write it: a float with at most six significant digits.
+    static juce::String formatNumber(float value);
+
+    // Preset files come from anywhere (downloads, other machines, a broken
+    // disk). These keep hostile input away from the XML parser: anything
+    // larger than a preset could ever be, or nested deeper than a property
+    // list ever is, reads as an empty text and so loads as the default state.
+    static constexpr juce::int64 maximumDocumentSize = 1 << 20;
+    static constexpr int maximumNestingDepth = 32;
+    static juce::String readDocumentText(const juce::File& file);
+    static juce::String acceptDocumentText(juce::String text);
+
+    std::vector<juce::String> stringKeys;
+};
