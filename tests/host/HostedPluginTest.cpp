@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace
@@ -27,15 +28,20 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const std::string& format,
     else
     {
         host = std::make_unique<juce::LV2PluginFormat>();
-        host->searchPathsForPlugins(juce::FileSearchPath(TONRA_LV2_DIRECTORY), true, false);
-        host->findAllTypesForFile(found, TONRA_LV2_URI);
+        const auto uris = host->searchPathsForPlugins(juce::FileSearchPath(TONRA_LV2_DIRECTORY), true, false);
+        for (const auto& uri : uris)
+            if (uri == TONRA_LV2_URI)
+                host->findAllTypesForFile(found, uri), std::cerr << "types for " << uri << ": " << found.size() << "\n";
+        if (found.isEmpty())
+            error = "LV2 plug-ins seen: " + uris.joinIntoString(", ");
     }
     if (found.isEmpty())
     {
-        error = "no plug-in found";
+        if (error.isEmpty())
+            error = "no plug-in found";
         return nullptr;
     }
-    return host->createInstance(*found[0], 48000.0, 512, error);
+    return host->createInstanceFromDescription(*found[0], 48000.0, 512, error);
 }
 
 class HostedPlugin : public ::testing::TestWithParam<std::string>
@@ -102,7 +108,7 @@ TEST_P(HostedPlugin, ParametersInTableOrderWithDefaultsAndTexts)
             expectedText = expected->defaultValue != 0.0f ? "On" : "Off";
         else
             expectedText = expected->stringFromValue(expected->defaultValue);
-        EXPECT_TRUE(defaultText.equalsIgnoreCase(expectedText)) << expected->id << ": " << defaultText;
+        EXPECT_TRUE(defaultText.equalsIgnoreCase(juce::String(expectedText))) << expected->id << ": " << defaultText;
         EXPECT_NEAR(p->getValue(), p->getDefaultValue(), 1e-4f) << expected->id;
     }
 }

@@ -12,8 +12,9 @@ files=("$bundle"/*.ttl)
 (( ${#files[@]} )) || { echo "no Turtle files in $bundle"; exit 1; }
 
 for f in "${files[@]}"; do
-    base="file://$(cd "$(dirname "$f")" && pwd)/"
-    serdi -i turtle -o ntriples -b "$base" "$f" > /dev/null || { echo "invalid Turtle: $f"; exit 1; }
+    dir="$(cd "$(dirname "$f")" && pwd)"
+    base="file://${dir// /%20}/"
+    serdi -i turtle -o ntriples "$f" "$base" > /dev/null || { echo "invalid Turtle: $f"; exit 1; }
 done
 
 [[ "$uri" == https://* ]] || { echo "plug-in URI is not an absolute https URI: $uri"; exit 1; }

@@ -34,7 +34,7 @@ float hostValue(TonraProcessor& p, const char* id)
 TEST(ParameterBridge, HostParametersFollowTheTable)
 {
     auto p = makeProcessor();
-    const auto& params = p->getParameters();
+    const auto& params = static_cast<juce::AudioProcessor&>(*p).getParameters();
     auto* list = p->getKernel()->getParameters();
     ASSERT_EQ(params.size(), 21);
     for (int i = 0; i < params.size(); ++i)
@@ -141,7 +141,7 @@ TEST(ParameterBridge, StateRoundTrip)
 
     auto restored = makeProcessor();
     restored->setStateInformation(state.getData(), (int) state.getSize());
-    for (auto* param : source->getParameters())
+    for (auto* param : static_cast<juce::AudioProcessor&>(*source).getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param);
         const auto id = ranged->getParameterID();
