@@ -231,7 +231,7 @@ void PresetManager::scanResourcesFolder()
 
 juce::Array<juce::File> PresetManager::presetFilesIn(const juce::File& folder) const
 {
-    if (folder == juce::File() || !folder.isDirectory())
+    if (fileExtension.isEmpty() || folder == juce::File() || !folder.isDirectory())
         return {};
     auto files = folder.findChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
                                        "*." + fileExtension);
@@ -294,18 +294,19 @@ void PresetManager::retrieveUserPresets()
             add(file);
     }
 
-    // The user presets are recreated: the current and selected preset and
-    // the favourite marks follow them by name instead of dangling.
-    const auto currentName = currentPreset != nullptr && currentPreset->isUser() ? currentPreset->name : juce::String();
-    const auto selectedName =
-        selectedPreset != nullptr && selectedPreset->isUser() ? selectedPreset->name : juce::String();
-    juce::StringArray favouriteNames;
-    for (auto* preset : presets)
-        if (preset->isUser() && preset->isFavorite)
-            favouriteNames.add(preset->name);
-
     {
         std::lock_guard<std::mutex> guard(presetListLock);
+
+        // The user presets are recreated: the current and selected preset
+        // and the favourite marks follow them by name instead of dangling.
+        const auto currentName =
+            currentPreset != nullptr && currentPreset->isUser() ? currentPreset->name : juce::String();
+        const auto selectedName =
+            selectedPreset != nullptr && selectedPreset->isUser() ? selectedPreset->name : juce::String();
+        juce::StringArray favouriteNames;
+        for (auto* preset : presets)
+            if (preset->isUser() && preset->isFavorite)
+                favouriteNames.add(preset->name);
 
         std::vector<Preset*> kept;
         kept.reserve(presets.size() + found.size());
@@ -350,22 +351,32 @@ void PresetManager::retrieveUserPresets()
 bool PresetManager::setPreset(juce::String name, bool load)
 {
     const auto wanted = name.toUpperCase();
-    for (auto* preset : presets)
+    Preset* found = nullptr;
     {
-        if (preset->name != wanted)
-            continue;
-        if (load)
+        std::lock_guard<std::mutex> guard(presetListLock);
+        for (auto* preset : presets)
         {
-            setPreset(preset);
+            if (preset->name == wanted)
+            {
+                found = preset;
+                break;
+            }
         }
-        else
+        if (found != nullptr && !load)
         {
-            currentPreset = preset;
-            selectedPreset = preset;
+            currentPreset = found;
+            selectedPreset = found;
         }
-        return true;
     }
-    return false;
+    if (found != nullptr && load)
+        setPreset(found);
+    return found != nullptr;
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    std::lock_guard<std::mutex> guard(presetListLock);
+    return currentPreset != nullptr ? currentPreset->name : juce::String("Default");
 }
 
 std::unique_ptr<juce::XmlDocument> PresetManager::documentForPreset(const Preset& preset) const
@@ -405,6 +416,7 @@ bool PresetManager::setPreset(Preset* preset)
     displayNeedsUpdate = true;
 
     onPresetLoading(preset, data);
+    std::lock_guard<std::mutex> guard(presetListLock);
     currentPreset = preset;
     return true;
 }
@@ -521,8 +533,11 @@ bool PresetManager::deletePreset(Preset* preset)
             file.deleteFile();
 
     retrieveUserPresets();
-    currentPreset = nullptr;
-    selectedPreset = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(presetListLock);
+        currentPreset = nullptr;
+        selectedPreset = nullptr;
+    }
     saveFavoritePresets();
     return true;
 }

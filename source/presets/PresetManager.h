@@ -28,8 +28,10 @@ class DSPKernel;
 //   thread; every operation except those below runs on the message thread.
 // - parameterHasChanged() is called from whatever thread changes a host
 //   parameter, the audio thread included: it only stores two atomics.
-// - isModified, displayNeedsUpdate and currentPreset are read by the host's
-//   state calls; the processor makes them on the thread the host chooses.
+// - The host's state calls run on the thread the host chooses. They use
+//   isModified (atomic), getCurrentPresetName() and setPreset(name, false),
+//   which take presetListLock; every change of the list or of currentPreset
+//   happens under that lock too, so they never see a deleted preset.
 // - One background thread, started at the end of init() and joined in the
 //   destructor, reads the categories of file-based presets. It touches the
 //   preset list only while holding presetListLock, re-checks that a preset is
@@ -115,6 +117,10 @@ public:
 
     void getExtraStateInformation(juce::ValueTree& state);
     void setExtraStateInformation(juce::XmlElement* state);
+
+    // The current preset's name, or "Default" when there is none, as the
+    // host state stores it. Safe on any thread but the audio thread.
+    juce::String getCurrentPresetName() const;
 
     // A copy of a preset's categories, safe while the background pass runs.
     std::vector<juce::String> getCategories(const Preset* preset) const;

@@ -229,3 +229,37 @@ TEST_F(PresetLibrary, FavouritesSavedByOneInstanceAreSeenByAnotherAfterItReadsTh
     second.processor.retrieveFavoritePresets();
     EXPECT_TRUE(second.find("CHIPMUNK", Preset::Kind::Archived)->isFavorite);
 }
+
+TEST_F(PresetLibrary, PackFoldersOnDiskListAsPacksWhenThereIsNoArchive)
+{
+    const auto packs = folders.root.getChildFile("Resources/Presets");
+    writeFile(packs.getChildFile("Choirs/Big Hall.tnprs"), presetText("<key>UnisonVoiceCount</key><real>8</real>"));
+    writeFile(packs.getChildFile("Choirs/packInfo.plist"),
+              presetText("<key>PackName</key><string>Choirs</string>"
+                         "<key>PackDescription</key><string>Many voices</string>"));
+    writeFile(packs.getChildFile("Choirs/notes.txt"), "not a preset");
+
+    FakeProcessor processor;
+    PresetManager manager("tnprs", "Default", new PresetParser());
+    processor.manager = &manager;
+    manager.init(&processor, nullptr, makeDefaultState(processor.parameters));
+
+    EXPECT_EQ(directoryNames(manager), juce::StringArray({ "ALL", "USER", "FAVOURITES", "CHOIRS" }));
+    ASSERT_EQ(manager.presets.size(), 2u);
+    auto* hall = manager.presets[1];
+    EXPECT_EQ(hall->name, "BIG HALL");
+    EXPECT_EQ(hall->source, Preset::Kind::File);
+    EXPECT_EQ(hall->directory->info.packDescription, "Many voices");
+    ASSERT_TRUE(manager.setPreset(hall));
+    EXPECT_EQ(double(valueOf(processor.state, "UnisonVoiceCount")), 8.0);
+
+    // Without a factory source and a default name nothing is loaded at start.
+    FakeProcessor bare;
+    PresetManager empty;
+    bare.manager = &empty;
+    empty.init(&bare, nullptr, makeDefaultState(bare.parameters));
+    EXPECT_EQ(empty.presets.size(), 1u);
+    EXPECT_EQ(empty.currentPreset, nullptr);
+    EXPECT_EQ(empty.getCurrentPresetName(), "Default");
+    EXPECT_EQ(bare.replaceCount, 0);
+}

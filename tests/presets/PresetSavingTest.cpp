@@ -73,10 +73,11 @@ TEST_F(PresetSaving, OverwritingReplacesTheFileInOneStepAndLeavesNothingBehind)
 
     secondName.deleteFile();
     EXPECT_EQ(allFiles(), juce::StringArray("Documents/QUARVO/QUARVO Tonra/Presets/Take.tnprs"));
-    int takes = 0;
-    for (auto* p : manager.presets)
-        takes += p->name == "TAKE" ? 1 : 0;
-    EXPECT_EQ(takes, 1);
+    // Another spelling of the same listed name replaces the file too.
+    ASSERT_TRUE(manager.savePresetAs("take", {}));
+    EXPECT_EQ(allFiles(), juce::StringArray("Documents/QUARVO/QUARVO Tonra/Presets/take.tnprs"));
+    const auto names = library.names(manager.presets);
+    EXPECT_EQ(std::count(names.begin(), names.end(), juce::String("TAKE")), 1);
 }
 
 TEST_F(PresetSaving, NamesThatCouldLeaveTheFolderAreRefusedAndWriteNothing)
