@@ -1,38 +1,317 @@
 #include "dsp/TonraDSPKernel.h"
 
+#include "dsp/MusicUtils.h"
+#include "dsp/ScopedNoDenormals.h"
+#include "dsp/SignalProcessing.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+namespace
+{
+using namespace TonraParam;
+
+// A setting's whole-number value within its range; a value that is not a
+// number falls back to the given default.
+int wholeIn(float value, int lo, int hi, int fallback)
+{
+    if (std::isnan(value))
+        return fallback;
+    const float r = std::round(value);
+    if (r <= float(lo))
+        return lo;
+    if (r >= float(hi))
+        return hi;
+    return int(r);
+}
+
+uint64_t dryDelayLength(uint64_t analysisLength)
+{
+    return std::max<uint64_t>(16384, analysisLength + ProcessBlock::maxFrames);
+}
+} // namespace
 
 TonraDSPKernel::TonraDSPKernel()
 {
     allocParameters(new TonraParameterList());
+
+    for (int s = 0; s < int(scaleTable.size()); ++s)
+    {
+        const auto found = MusicUtils::scalesIntervals.find(scaleIndexToString(s));
+        if (found != MusicUtils::scalesIntervals.end())
+            scaleTable[size_t(s)] = found->second;
+    }
+
+    shifter.syncVoices = true;
+    shifter.init(channelCount, sampleRate);
+    dryWet.init(channelCount, sampleRate);
+    follower.init(1, sampleRate);
+    vibratoOscillator.init(1, sampleRate);
+    for (int c = 0; c < channelCount; ++c)
+    {
+        dryDelay.emplace_back(dryDelayLength(shifter.analysisLength));
+        inputCopies.emplace_back(maxBlockFrames);
+    }
+
+    for (auto* v : shifter.voices)
+    {
+        v->setActive(v->index == 0);
+        v->detuneSource = [this](uint64_t i, int position) {
+            return unisonSpread(i) * unisonDetuneInput.at(size_t(position));
+        };
+        v->postProcess = [this](float* buffer, unsigned long frames, unsigned long channel, uint64_t i) {
+            const uint64_t n = appliedUnisonCount;
+            const float pan = n < 2 ? 0.0f : std::clamp(unisonSpread(i) * unisonStereoInput.first(), -1.0f, 1.0f);
+            unisonPan.process(buffer, frames, channel, pan);
+            if (n > 1)
+            {
+                const float level = float(std::exp((double(float(97.0 - 1.3 * double(n - 1))) - 100.0) * 0.11512925464970002));
+                SignalProcessing::mul_s(buffer, level, buffer, frames);
+            }
+        };
+    }
+    shifter.alignVoices();
+
     initParameters();
+}
+
+float TonraDSPKernel::unisonSpread(uint64_t voiceIndex) const
+{
+    const uint64_t n = appliedUnisonCount;
+    if (n < 2)
+        return 0.0f;
+    return 2.0f * float(voiceIndex) / float(n - 1) - 1.0f;
 }
 
 void TonraDSPKernel::setup()
 {
     FilterDSPKernel::setup();
+    shifter.init(channelCount, sampleRate);
+    dryWet.init(channelCount, sampleRate);
+    follower.init(1, sampleRate);
+    vibratoOscillator.init(1, sampleRate);
+
+    const size_t channels = size_t(std::max(channelCount, 0));
+    const uint64_t length = dryDelayLength(shifter.analysisLength);
+    dryDelay.clear();
+    inputCopies.clear();
+    for (size_t c = 0; c < channels; ++c)
+    {
+        dryDelay.emplace_back(length);
+        inputCopies.emplace_back(maxBlockFrames);
+    }
+    applySettings();
+}
+
+void TonraDSPKernel::clear()
+{
+    shifter.clear();
+    follower.clear();
+    vibratoOscillator.clear();
+}
+
+int TonraDSPKernel::getLatency()
+{
+    return realTimeRequested.load(std::memory_order_acquire) ? 0 : int(shifter.analysisLength);
 }
 
 void TonraDSPKernel::updateParameter(unsigned long index, float value)
 {
-    if (index == TonraParam::Fine)
-        static_cast<TonraParameterList*>(parameters)->pitchParameter->fine.store(value != 0.0f);
+    switch (index)
+    {
+        case RealTime:
+            realTimeRequested.store(wholeIn(value, 0, 1, 0) != 0, std::memory_order_release);
+            break;
+        case PitchShiftingMode:
+            shiftingMode.store(wholeIn(value, 0, 1, 0), std::memory_order_relaxed);
+            break;
+        case Fine:
+            static_cast<TonraParameterList*>(parameters)->pitchParameter->fine.store(wholeIn(value, 0, 1, 0) != 0);
+            break;
+        case Link:
+            link.store(wholeIn(value, 0, 1, 0) != 0, std::memory_order_relaxed);
+            break;
+        case UnisonVoiceCount:
+            unisonVoiceCount.store(uint64_t(wholeIn(value, 1, int(voiceCount), 1)), std::memory_order_relaxed);
+            break;
+        case TuneState:
+            tuneOn.store(wholeIn(value, 0, 1, 0) != 0, std::memory_order_relaxed);
+            break;
+        case TuneCorrection:
+            tuneCorrection.store(std::isnan(value) ? 0.0f : std::clamp(value / 100.0f, 0.0f, 1.0f),
+                                 std::memory_order_relaxed);
+            break;
+        case Scale:
+            scaleIndex.store(wholeIn(value, 0, int(scaleTable.size()) - 1, 1), std::memory_order_relaxed);
+            break;
+        case Key:
+            keyIndex.store(wholeIn(value, 0, 11, 0), std::memory_order_relaxed);
+            break;
+        default:
+            break; // smoothed parameters arrive through their buffers
+    }
+}
+
+void TonraDSPKernel::applySettings()
+{
+    const bool realTime = realTimeRequested.load(std::memory_order_acquire);
+    if (realTime != shifter.realTime)
+    {
+        shifter.setRealTime(realTime);
+        // The dry path restarts from silence along with the wet one, rather
+        // than replaying whatever the delay line held from before.
+        for (auto& d : dryDelay)
+        {
+            d.data.zero();
+            d.count = 0;
+        }
+    }
+
+    const uint64_t count = unisonVoiceCount.load(std::memory_order_relaxed);
+    if (count != appliedUnisonCount)
+    {
+        appliedUnisonCount = count;
+        for (auto* v : shifter.voices)
+            v->setActive(v->index < count);
+        if (shifter.syncVoices)
+            shifter.alignVoices();
+    }
+
+    const int scale = scaleIndex.load(std::memory_order_relaxed);
+    const bool newScale = scale != appliedScale;
+    appliedScale = scale;
+    const auto& degrees = scaleTable[size_t(scale)];
+
+    const int mode = shiftingMode.load(std::memory_order_relaxed);
+    const int key = keyIndex.load(std::memory_order_relaxed);
+    const float amount = tuneOn.load(std::memory_order_relaxed) ? tuneCorrection.load(std::memory_order_relaxed) : 0.0f;
+    for (auto* v : shifter.voices)
+    {
+        v->mode = mode;
+        v->key = key;
+        v->correctionAmount = amount;
+        if (newScale)
+            v->setScaleDegrees(degrees.data(), degrees.size());
+    }
 }
 
 void TonraDSPKernel::process(unsigned long frameCount, unsigned long startSample, long bus)
 {
-    MidiKernel::process(frameCount, startSample, bus);
-    parameters->checkOutBuffers(frameCount, &parameterBuffers);
-    if (bus < 0 || size_t(bus) >= inputBuffers.size() || size_t(bus) >= outputBuffers.size())
+    ScopedNoDenormals noDenormals;
+    while (frameCount > 0)
+    {
+        const unsigned long frames = std::min(frameCount, maxBlockFrames);
+        processSubBlock(frames, startSample, bus);
+        startSample += frames;
+        frameCount -= frames;
+    }
+}
+
+void TonraDSPKernel::mix(const float* dry, float* wet, unsigned long frames)
+{
+    const float* dryWetValues = parameterBuffers[DryWet];
+    if (dryWetValues == nullptr || SignalProcessing::isConstant(dryWetValues, frames))
+    {
+        const float m = std::clamp((dryWetValues != nullptr ? dryWetValues[0] : 100.0f) * 0.01f, 0.0f, 1.0f);
+        const float wetGain = std::pow(std::clamp(2.0f * m, 0.0f, 1.0f), 1.5f);
+        const float dryGain = std::pow(std::clamp(2.0f - 2.0f * m, 0.0f, 1.0f), 1.5f);
+        for (unsigned long i = 0; i < frames; ++i)
+            wet[i] = dry[i] * dryGain + wet[i] * wetGain;
         return;
-    BufferList* in = inputBuffers[size_t(bus)];
-    BufferList* out = outputBuffers[size_t(bus)];
-    if (in == nullptr || out == nullptr)
+    }
+
+    float* m = dryWet.mix.data;
+    float* dg = dryWet.dryGain.data;
+    float* wg = dryWet.wetGain.data;
+    SignalProcessing::mul_s(dryWetValues, 0.01f, m, frames);
+    SignalProcessing::clip(m, 0.0f, 1.0f, m, frames);
+    SignalProcessing::mul_s(m, 2.0f, wg, frames);
+    SignalProcessing::clip(wg, 0.0f, 1.0f, wg, frames);
+    SignalProcessing::pow(wg, dryWet.exponent.data, wg, frames);
+    SignalProcessing::mul_s_add_s(m, -2.0f, 2.0f, dg, frames);
+    SignalProcessing::clip(dg, 0.0f, 1.0f, dg, frames);
+    SignalProcessing::pow(dg, dryWet.exponent.data, dg, frames);
+    SignalProcessing::mul(dry, dg, dg, frames);
+    SignalProcessing::mul(wet, wg, wg, frames);
+    SignalProcessing::add(dg, wg, wet, frames);
+}
+
+void TonraDSPKernel::processSubBlock(unsigned long frames, unsigned long startSample, long bus)
+{
+    MidiKernel::process(frames, startSample, bus);
+    if (bus != 0)
+        return; // one bus: the shifter's histories belong to it
+    parameters->checkOutBuffers(frames, &parameterBuffers);
+    applySettings();
+
+    const size_t channels = std::min(size_t(std::max(channelCount, 0)), inputCopies.size());
+    if (channels == 0 || inputBuffers.empty() || outputBuffers.empty())
         return;
-    for (int c = 0; c < BufferList::maxChannels; ++c)
-        if ((*in)[c] != nullptr && (*out)[c] != nullptr && (*in)[c] != (*out)[c])
-            std::memcpy((*out)[c] + startSample, (*in)[c] + startSample, frameCount * sizeof(float));
+    BufferList* in = inputBuffers[0];
+    BufferList* out = outputBuffers[0];
+
+    // A non-finite sample from upstream would stay in the histories and the
+    // envelope for ever: it enters as silence.
+    for (size_t c = 0; c < channels; ++c)
+    {
+        const float* source = (in != nullptr && c < size_t(BufferList::maxChannels)) ? (*in)[int(c)] : nullptr;
+        if (source != nullptr)
+            SignalProcessing::sanitize(source + startSample, inputLimit, inputCopies[c].data, frames);
+        else
+            SignalProcessing::clear(inputCopies[c].data, frames);
+    }
+
+    // Vibrato: LFO x squared envelope x amount, in semitones.
+    QuarvoDSP::OscillatorParameters lfo;
+    lfo.frequency = ParameterInput(parameterBuffers[VibratoSpeed]);
+    vibratoOscillator.process(vibratoBuffer.data, frames, 0, lfo);
+    SignalProcessing::mul_s(inputCopies[0].data, 6.0f, envelopeBuffer.data, frames);
+    SignalProcessing::clip(envelopeBuffer.data, -1.0f, 1.0f, envelopeBuffer.data, frames);
+    EnvelopeFollowerParameters env;
+    env.attack = ParameterInput(parameterBuffers[VibratoAttack]);
+    env.release = ParameterInput(50.0f);
+    env.outputScale = ParameterInput(1.0f);
+    env.inputGain = ParameterInput(0.0f);
+    follower.process(envelopeBuffer.data, frames, 0, env);
+    const float* amount = parameterBuffers[VibratoAmount];
+    if (amount != nullptr)
+        SignalProcessing::mul(envelopeBuffer.data, amount, envelopeBuffer.data, frames);
+    SignalProcessing::mul(vibratoBuffer.data, envelopeBuffer.data, vibratoBuffer.data, frames);
+
+    PitchShifterPSOLA::Parameters set;
+    set.count = 1;
+    auto& voiceSet = set.sets[0];
+    const bool flatten = !shifter.voices.empty() && shifter.voices[0]->mode != PitchShifterPSOLAVoice::Transpose;
+    voiceSet.pitch() = ParameterInput(parameterBuffers[flatten ? FlattenNote : Pitch]);
+    voiceSet.formant = ParameterInput(parameterBuffers[Formant]);
+    voiceSet.stereo = ParameterInput(parameterBuffers[Stereo]);
+    voiceSet.correctionSpeed = ParameterInput(parameterBuffers[CorrectionSpeed]);
+    voiceSet.vibrato = ParameterInput(static_cast<const float*>(vibratoBuffer.data));
+    unisonDetuneInput = ParameterInput(parameterBuffers[UnisonDetune]);
+    unisonStereoInput = ParameterInput(parameterBuffers[UnisonStereo]);
+
+    const long delay = shifter.realTime ? 0 : long(shifter.analysisLength);
+    for (size_t c = 0; c < channels; ++c)
+    {
+        ChannelData& d = dryDelay[c];
+        std::memmove(d.data.data, d.data.data + d.count, size_t(delay) * sizeof(float));
+        std::memcpy(d.data.data + delay, inputCopies[c].data, frames * sizeof(float));
+        d.count = int(frames);
+    }
+
+    for (size_t c = 0; c < channels; ++c)
+    {
+        std::memcpy(wetScratch.data, inputCopies[c].data, frames * sizeof(float));
+        shifter.process(wetScratch.data, frames, c, set);
+        mix(dryDelay[c].data.data, wetScratch.data, frames);
+        outputGain.process(wetScratch.data, frames, parameterBuffers[OutputGain]);
+
+        float* target = (out != nullptr && c < size_t(BufferList::maxChannels)) ? (*out)[int(c)] : nullptr;
+        if (target != nullptr)
+            std::memcpy(target + startSample, wetScratch.data, frames * sizeof(float));
+    }
 }
 
 namespace

@@ -1,21 +1,98 @@
 #pragma once
 
+#include "dsp/Buffer.h"
+#include "dsp/DryWet.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/Gain.h"
+#include "dsp/Oscillator.h"
+#include "dsp/PanStage.h"
+#include "dsp/PitchShifterPSOLA.h"
 #include "kernel/FilterDSPKernel.h"
 #include "parameters/TonraParameterList.h"
 
-// The plug-in's kernel. For now it owns the full parameter table and passes
-// audio through untouched; the voice DSP chain plugs in here.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// The plug-in's real-time kernel: vibrato from an LFO scaled by the voice's
+// own envelope, a latency-matched dry path, the PSOLA shifter with its ten
+// voices, the dry/wet crossfade and the output gain.
+//
+// Threads:
+// - Constructed and destroyed on the message thread while no audio runs.
+// - init()/setup() run from the processor's prepare, never during process().
+// - process(), clear() and getLatency() run on the audio thread.
+// - updateParameter() may run on any thread (host automation, the message
+//   thread, the audio thread itself) while process() runs. It only stores the
+//   new setting into an atomic of this kernel. process() reads them at the
+//   start of every block and applies them to the shifter and its voices on the
+//   audio thread, so the DSP blocks are never written from two threads and a
+//   scale's degree list is swapped between blocks, never half-written.
+// - Smoothed parameters hand over through their rampers (ParameterRamper.h).
 class TonraDSPKernel : public FilterDSPKernel
 {
 public:
-    TonraDSPKernel();
+    static constexpr size_t voiceCount = 10;
+    static constexpr unsigned long maxBlockFrames = ProcessBlock::maxFrames;
+    // Inputs beyond this are held at it: no audio is this loud, and it keeps
+    // every sum of grains, voices and gain finite.
+    static constexpr float inputLimit = 1.0e9f;
 
-    void clear() override {}
+    struct ChannelData
+    {
+        explicit ChannelData(uint64_t length) : data(length), capacity(length) {}
+        int count = 0;
+        Buffer<float> data;
+        uint64_t capacity;
+    };
+
+    TonraDSPKernel();
+    ~TonraDSPKernel() override = default;
+
+    void clear() override;
+    float getFineTunedRandomize(std::map<int, float> chosen, int index, float value) override;
     void setup() override;
+    // Any frameCount; longer runs are processed in sub-blocks of at most
+    // maxBlockFrames.
     void process(unsigned long frameCount, unsigned long startSample, long bus) override;
     void updateParameter(unsigned long index, float value) override;
-    float getFineTunedRandomize(std::map<int, float> chosen, int index, float value) override;
-    int getLatency() override { return 0; }
+    int getLatency() override;
 
     ParameterBufferList parameterBuffers { TonraParam::Count };
+    std::atomic<uint64_t> unisonVoiceCount { 1 };
+    PitchShifterPSOLA shifter { voiceCount, false };
+    std::atomic<bool> tuneOn { false };
+    std::atomic<float> tuneCorrection { 0.0f };
+    EnvelopeFollower follower;
+    QuarvoDSP::Oscillator vibratoOscillator { QuarvoDSP::Oscillator::Cosine, QuarvoDSP::Oscillator::NoTimeShape, false };
+    PanStage unisonPan;
+    Gain outputGain;
+    QuarvoDSP::DryWet dryWet;
+    std::vector<ChannelData> dryDelay;
+    Buffer<float> wetScratch;
+    Buffer<float> vibratoBuffer;
+    Buffer<float> envelopeBuffer;
+    std::atomic<bool> link { false };
+
+private:
+    void processSubBlock(unsigned long frames, unsigned long startSample, long bus);
+    void applySettings();
+    void mix(const float* dry, float* wet, unsigned long frames);
+    float unisonSpread(uint64_t voiceIndex) const;
+
+    // Settings published by updateParameter(), applied by applySettings().
+    std::atomic<bool> realTimeRequested { false };
+    std::atomic<int> shiftingMode { 0 };
+    std::atomic<int> scaleIndex { 1 };
+    std::atomic<int> keyIndex { 0 };
+
+    // Audio-thread copies of what is in force for the current block.
+    uint64_t appliedUnisonCount = 1;
+    int appliedScale = -1;
+    ParameterInput unisonDetuneInput;
+    ParameterInput unisonStereoInput;
+
+    std::array<std::vector<float>, 7> scaleTable;
+    std::vector<Buffer<float>> inputCopies;
 };

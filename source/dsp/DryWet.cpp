@@ -1,0 +1,11 @@
+#include "dsp/DryWet.h"
+
+#include "dsp/SignalProcessing.h"
+
+namespace QuarvoDSP
+{
+DryWet::DryWet()
+{
+    SignalProcessing::fill(exponent.data, 1.5f, (unsigned long) exponent.size);
+}
+} // namespace QuarvoDSP

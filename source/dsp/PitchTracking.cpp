@@ -1,0 +1,375 @@
+#include "dsp/PitchTracking.h"
+
+#include "dsp/SignalProcessing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr float piF = 3.14159265358979f;
+
+// sin(theta)/theta with the value near 0 taken as 1; v is sin(theta) or a
+// related value supplied by the caller.
+inline float sx(float theta, float v)
+{
+    return (theta > -0.003f && theta < 0.003f) ? 1.0f : v / theta;
+}
+
+inline bool finitePositive(float x)
+{
+    return std::isfinite(x) && x > 0.0f;
+}
+} // namespace
+
+PitchTracking::PitchTracking() : maskWork(0), work2(0), work3(0), spectrum(0), reStore(0), imStore(0), powers(0), mask(0), weights(0)
+{
+    prepare(Buffer<float>::defaultSize);
+}
+
+unsigned long PitchTracking::analysisLengthFor(double rate)
+{
+    const double span = std::trunc(double(0.05f) * rate);
+    if (!(span >= 1.0))
+        return 1;
+    return 1ul << (unsigned long) std::floor(std::log2(span));
+}
+
+void PitchTracking::init(int channels, double rate)
+{
+    ProcessBlock::init(channels, rate);
+    prepare(std::max<unsigned long>(Buffer<float>::defaultSize, analysisLengthFor(rate)));
+}
+
+void PitchTracking::prepare(unsigned long n)
+{
+    if (n <= capacity)
+        return;
+    capacity = n;
+    maskWork.resize(n);
+    work2.resize(n);
+    work3.resize(n);
+    spectrum.resize(2 * n);
+    reStore.resize(n + lowGuard + highGuard);
+    imStore.resize(n + lowGuard + highGuard);
+    powers.resize(n + 2);
+    mask.resize(n);
+    weights.resize(48 * (uint64_t(std::log2(double(n))) + 1));
+    fft.ooura_init(int(2 * n));
+}
+
+void PitchTracking::process(float* buffer, unsigned long npts, ProcessBlockParameters)
+{
+    float f = 0.0f;
+    if (npts >= 32 && npts <= capacity)
+    {
+        float power = 0.0f;
+        peakCount = getRawPeaks(int(npts), buffer, maxPeaks, peaks.data(), &power, 1000000.0f, float(sampleRate));
+        f = sigmund_getpitch(peakCount, peaks.data(), int(npts), float(sampleRate), 6.0f, 0.5f);
+    }
+    else
+    {
+        peakCount = 0;
+    }
+    pitch = f > 0.0f ? 17.31234f * std::log(0.1223122f * f) : noPitch;
+}
+
+int PitchTracking::getRawPeaks(int n, const float* samples, int maxCount, peak* list, float* power, float maxFreq,
+                               float rate)
+{
+    const float fperbin = float(0.5 * double(rate) * (1.0 / double(n)));
+    int maxbin = n - 4;
+    const double limit = std::trunc(double(maxFreq) / double(fperbin));
+    if (limit < double(maxbin))
+        maxbin = int(limit);
+
+    float* data = spectrum.data;
+    std::copy(samples, samples + n, data);
+    std::fill(data + n, data + 2 * n, 0.0f);
+    if (!fft.mayer_realfft(2 * n, data))
+        return 0;
+
+    // re and im may be indexed from -lowGuard up to n + highGuard - 1.
+    float* re = reStore.data + lowGuard;
+    float* im = imStore.data + lowGuard;
+    for (int k = 0; k < n; ++k)
+        re[k] = data[k];
+    for (int k = 1; k <= n - 2; ++k)
+        im[k] = data[2 * n - k];
+    im[0] = 0.0f;
+    im[n - 1] = 0.0f;
+    for (int k = 1; k <= lowGuard; ++k)
+    {
+        re[-k] = re[k];
+        im[-k] = -im[k];
+    }
+    std::fill(re + n, re + n + highGuard, 0.0f);
+    std::fill(im + n, im + n + highGuard, 0.0f);
+    SignalProcessing::clear(mask.data, (unsigned long) n);
+
+    float* pw = powers.data;
+    float total = 0.0f;
+    for (int k = 0; k < maxbin; ++k)
+    {
+        const float x1 = re[k + 1] - re[k - 1];
+        const float x2 = im[k + 1] - im[k - 1];
+        pw[k] = x1 * x1 + x2 * x2;
+    }
+    for (int k = 2; k < maxbin; ++k)
+        total += pw[k];
+    pw[maxbin] = 0.0f;
+    pw[maxbin + 1] = 0.0f;
+    *power = 0.5f * total / (float(n) * float(n));
+
+    int found = 0;
+    float* excess = work2.data;
+    while (found < maxCount)
+    {
+        // The excess of each bin over its mask and over its neighbours'
+        // leakage; the first of the largest is the next peak.
+        for (int b = 2; b < maxbin; ++b)
+            excess[b] = std::max(0.0f, pw[b] - std::max(mask.data[b], 0.6f * (pw[b - 2] + pw[b + 2])));
+        int best = -1;
+        float bestExcess = 0.0f;
+        for (int b = 2; b < maxbin; ++b)
+        {
+            if (excess[b] > bestExcess)
+            {
+                bestExcess = excess[b];
+                best = b;
+            }
+        }
+        if (!(total > 0.0f) || best < 0 || double(pw[best]) < 1e-10 * double(total))
+            break;
+
+        sigmund_remask(maxbin, best, pw[best], pw[best], mask.data, n);
+
+        const float wr = re[best + 1] - re[best - 1];
+        const float wi = im[best + 1] - im[best - 1];
+        const float windpower = wr * wr + wi * wi;
+        float detune = ((re[best + 1] * re[best + 1] - re[best - 1] * re[best - 1]) +
+                        (im[best + 1] * im[best + 1] - im[best - 1] * im[best - 1])) /
+                       (2.0f * windpower);
+        detune = std::clamp(detune, -0.5f, 0.5f);
+        const float pd = float(double(detune) * pi);
+        const float s = std::sin(pd);
+        const float c = std::cos(pd);
+        const float window = sx(pd + 0.5f * piF, c) + sx(pd - 0.5f * piF, -c);
+        const float ampCorrect = 1.0f / window;
+
+        peak& p = list[found];
+        p.freq = (float(best) + 2.0f * detune) * fperbin;
+        p.amp = std::sqrt(windpower) * ampCorrect / float(n);
+        p.ampReal = (wr * c - wi * s) * ampCorrect / float(n);
+        p.ampImag = (wr * s + wi * c) * ampCorrect / float(n);
+        ++found;
+    }
+
+    sigmund_tweak(n, re, im, found, list, fperbin);
+    sigmund_tweak(n, re, im, found, list, fperbin);
+
+    for (int i = 0; i < found; ++i)
+    {
+        peak& p = list[i];
+        p.pit = p.freq > 0.0f ? 17.31234f * std::log(0.1223122f * p.freq) : noPitch;
+        p.db = p.amp > 0.0f ? std::max(0.0f, 100.0f + 4.3429448190326045f * std::log(p.amp)) : 0.0f;
+    }
+    return found;
+}
+
+void PitchTracking::sigmund_remask(int maxbin, int best, float powmask, float maxpower, float* m, int n)
+{
+    const int lo = best >= 53 ? best - 50 : 2;
+    // A peak near the top of the spectrum would carry the range past the mask.
+    const int hi = std::min(std::max(maxbin, best + 50), n);
+    if (hi <= lo)
+        return;
+    const unsigned long len = (unsigned long) (hi - lo);
+    float* d = maskWork.data;
+    SignalProcessing::ramp(float(lo - best), 1.0f, d, len);
+    SignalProcessing::powTwo(d, len);
+    SignalProcessing::powTwo(d, len);
+    SignalProcessing::add_s(d, 1.0f, d, len);
+    SignalProcessing::s_div(powmask, d, d, len);
+    for (int b = best - 1; b <= best + 1; ++b)
+        if (b >= lo && b < hi)
+            d[b - lo] = 2.0f * maxpower;
+    SignalProcessing::max_compare(m + lo, d, m + lo, len);
+}
+
+void PitchTracking::sigmund_tweak(int n, const float* re, const float* im, int count, peak* list, float fperbin)
+{
+    if (count < 1)
+        return;
+    const float binperf = 1.0f / fperbin;
+    const float phaseperbin = (float(n) - 0.5f) / float(n);
+    const float oneovern = 1.0f / float(n);
+
+    // Ascending frequency, earlier entries first among equals.
+    std::array<int, maxPeaks> order {};
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.begin() + count,
+                     [list](int a, int b) { return list[a].freq < list[b].freq; });
+
+    peak mirror = list[order[0]];
+    mirror.freq = -mirror.freq;
+    mirror.ampImag = -mirror.ampImag;
+
+    for (int pos = 0; pos < count; ++pos)
+    {
+        peak& p = list[order[size_t(pos)]];
+        if (!std::isfinite(p.freq))
+            continue;
+        const double centre = double(p.freq * binperf) + 0.5;
+        if (centre < 0.0 || centre > double(n + 1))
+            continue; // outside the spectrum the arrays hold
+        const int cbin = int(std::trunc(centre));
+
+        float a[3];
+        float b[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            a[k] = re[cbin + 2 * k - 2];
+            b[k] = im[cbin + 2 * k - 2];
+        }
+
+        const peak* neighbours[2] = { pos == 0 ? &mirror : &list[order[size_t(pos - 1)]],
+                                      pos + 1 < count ? &list[order[size_t(pos + 1)]] : nullptr };
+        for (const peak* q : neighbours)
+        {
+            if (q == nullptr)
+                continue;
+            const float nr = float(n) * q->ampReal;
+            const float ni = float(n) * q->ampImag;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float fd = 0.5f * piF * (float(cbin + 2 * k - 2) - binperf * q->freq);
+                const float sxv = (fd > -0.003f && fd < 0.003f) ? 1.0f : std::sin(fd) / fd;
+                const float cc = std::cos(fd * phaseperbin);
+                const float ss = std::sin(fd * phaseperbin);
+                a[k] -= sxv * (cc * nr - ss * ni);
+                b[k] -= sxv * (ss * nr + cc * ni);
+            }
+        }
+
+        const float wr = 0.5f * a[1] - 0.25f * (a[0] + a[2]);
+        const float wi = 0.5f * b[1] - 0.25f * (b[0] + b[2]);
+        const float windpower = wr * wr + wi * wi;
+        float detune = ((a[1] - (a[0] + a[2]) * 0.5f) * (a[0] - a[2]) * 0.5f +
+                        (b[1] - (b[0] + b[2]) * 0.5f) * (b[0] - b[2]) * 0.5f) /
+                       (4.0f * windpower);
+        detune = std::clamp(detune, -0.5f, 0.5f);
+        const float pd = piF * detune;
+        const float s = std::sin(pd);
+        const float c = std::cos(pd);
+        const float window = 0.5f * sx(pd, s) - 0.25f * (sx(pd + piF, s) + sx(pd - piF, s));
+        const float ampCorrect = 1.0f / window;
+
+        p.freq = (float(cbin) + 2.0f * detune) * fperbin;
+        p.amp = std::sqrt(windpower) * ampCorrect * oneovern;
+        p.ampReal = (wr * c - wi * s) * ampCorrect * oneovern;
+        p.ampImag = (wr * s + wi * c) * ampCorrect * oneovern;
+    }
+}
+
+float PitchTracking::sigmund_getpitch(int count, peak* list, int npts, float rate, float nharmonics,
+                                      float amppowerlaw)
+{
+    if (count <= 0 || npts <= 0)
+        return 0.0f;
+    const float fperbin = 0.5f * rate / float(npts);
+    const int npit = std::min(int(48.0 * std::floor(std::log2(double(npts)))), int(weights.size));
+    float* w = weights.data;
+    SignalProcessing::clear(w, (unsigned long) npit);
+
+    for (int i = 0; i < count; ++i)
+    {
+        list[i].salience = list[i].db;
+        list[i].taken = 0.0f;
+    }
+
+    std::array<int, maxChosenPeaks> chosen {};
+    int chosenCount = 0;
+    while (chosenCount < maxChosenPeaks)
+    {
+        int best = -1;
+        float bestSalience = -1e20f;
+        for (int i = 0; i < count; ++i)
+        {
+            if (list[i].taken == 0.0f && list[i].salience > bestSalience)
+            {
+                bestSalience = list[i].salience;
+                best = i;
+            }
+        }
+        if (best < 0)
+            break;
+        list[best].taken = 1.0f;
+        chosen[size_t(chosenCount++)] = best;
+    }
+
+    float loudnessSum = 0.0f;
+    for (int c = 0; c < chosenCount; ++c)
+    {
+        const peak& p = list[chosen[size_t(c)]];
+        // A peak whose estimate broke down (a zero window power) adds nothing.
+        if (!finitePositive(p.freq) || !std::isfinite(p.amp) || p.amp < 0.0f)
+            continue;
+        const float index = 69.24936196267028f * std::log(p.freq / (2.0f * fperbin));
+        const float loudness = std::pow(p.amp, amppowerlaw);
+        for (int j = 0; j < 16; ++j)
+        {
+            const float sub = index - 69.24936196267028f * std::log(float(j + 1));
+            const int lo = int(std::trunc(sub - 0.5f));
+            const int hi = lo + 2;
+            if (hi < 0)
+                break;
+            if (hi >= npit)
+                continue;
+            const float add = loudness * nharmonics / (nharmonics + float(j));
+            for (int b = std::max(lo, 0); b <= hi; ++b)
+                w[b] += add;
+        }
+        loudnessSum += loudness;
+    }
+
+    int bestbin = -1;
+    float bestWeight = -1e20f;
+    for (int b = 0; b < npit; ++b)
+    {
+        if (w[b] > bestWeight)
+        {
+            bestWeight = w[b];
+            bestbin = b;
+        }
+    }
+    if (bestbin < 0 || bestWeight < 0.4f * loudnessSum)
+        return 0.0f;
+
+    float bin = float(bestbin);
+    if (bestbin > 0 && bestbin < npit - 1)
+        bin += (w[bestbin + 1] - w[bestbin - 1]) / (w[bestbin + 1] + w[bestbin] + w[bestbin - 1]);
+
+    float freq = 2.0f * fperbin * std::exp(0.01444056626166552f * bin);
+
+    float weightSum = 0.0f;
+    float freqSum = 0.0f;
+    for (int c = 0; c < chosenCount; ++c)
+    {
+        const peak& p = list[chosen[size_t(c)]];
+        if (!finitePositive(p.freq) || !std::isfinite(p.amp))
+            continue;
+        const float h = p.freq / freq;
+        const float m = std::trunc(0.5f + h);
+        if (m >= 1.0f && m <= 16.0f && std::fabs(h - m) < 0.015f * m)
+        {
+            weightSum += p.amp * m;
+            freqSum += p.amp * m * (p.freq / m);
+        }
+    }
+    if (weightSum > 0.0f)
+        freq = freqSum / weightSum;
+    return std::isfinite(freq) ? freq : 0.0f;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "dsp/Buffer.h"
+#include "dsp/FFT.h"
+#include "dsp/ProcessBlock.h"
+#include "parameters/ParameterRamper.h"
+
+#include <array>
+
+// Estimates the fundamental of one frame as a fractional MIDI note (-1500 when
+// there is none) by sinusoidal peak picking on a zero-padded spectrum and a
+// subharmonic histogram that collects the harmonics of a voice onto its
+// fundamental. Keeps no memory between frames.
+//
+// Threads: init() and prepare() allocate and plan the transform, off the audio
+// thread; process() runs on the audio thread and never allocates.
+class PitchTracking : public MonoProcessBlock<ProcessBlockParameters>
+{
+public:
+    struct peak
+    {
+        float freq = 0.0f;
+        float amp = 0.0f;
+        float ampReal = 0.0f;
+        float ampImag = 0.0f;
+        float pit = 0.0f;
+        float db = 0.0f;
+        float salience = 0.0f;
+        float taken = 0.0f;
+    };
+
+    static constexpr int maxPeaks = 20;
+    static constexpr int maxChosenPeaks = 12;
+    static constexpr float noPitch = -1500.0f;
+
+    PitchTracking();
+
+    // Stores the rate and prepares for frames of the analysis length at it.
+    void init(int channels, double rate) override;
+    // Sizes the work arrays and the transform for frames of up to n samples.
+    void prepare(unsigned long n);
+    void clear() override {}
+
+    // Analyses npts samples (oldest first); the parameters are not used.
+    // A frame longer than prepared, or shorter than 32 samples, has no pitch.
+    void process(float* buffer, unsigned long npts, ProcessBlockParameters parameters) override;
+
+    // The analysis frame length at a sample rate: the largest power of two
+    // not above 50 ms.
+    static unsigned long analysisLengthFor(double rate);
+
+    unsigned long getCapacity() const { return capacity; }
+
+    float pitch = 0.0f;
+    ParameterRamper smoothing { 0.0f };
+    Buffer<float> maskWork;
+    Buffer<float> work2;
+    Buffer<float> work3;
+    FFT fft;
+
+    // Exposed for tests: the peaks of the last frame.
+    const peak* lastPeaks() const { return peaks.data(); }
+    int lastPeakCount() const { return peakCount; }
+
+    // The histogram step on its own, so its choice rules can be checked with
+    // hand-made peaks.
+    float sigmund_getpitch(int count, peak* list, int npts, float rate, float nharmonics, float amppowerlaw);
+
+private:
+    int getRawPeaks(int n, const float* samples, int maxCount, peak* list, float* power, float maxFreq, float rate);
+    void sigmund_remask(int maxbin, int best, float powmask, float maxpower, float* mask, int n);
+    void sigmund_tweak(int n, const float* re, const float* im, int count, peak* list, float fperbin);
+
+    unsigned long capacity = 0;
+    Buffer<float> spectrum;
+    Buffer<float> reStore;
+    Buffer<float> imStore;
+    Buffer<float> powers;
+    Buffer<float> mask;
+    Buffer<float> weights;
+    std::array<peak, maxPeaks> peaks {};
+    std::array<peak, maxPeaks + 1> ordered {};
+    int peakCount = 0;
+
+    static constexpr int lowGuard = 4;
+    static constexpr int highGuard = 8;
+};

@@ -1,0 +1,241 @@
+#include "dsp/SignalProcessing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace
+{
+// sin(x) for |x| within a few thousand radians, accurate to a few float ulps.
+// The argument is reduced to [-pi/4, pi/4] around the nearest multiple q of
+// pi/2 (pi/2 split in three so that q * part stays exact), then the Taylor
+// series of sin or cos, which on that interval are exact to float precision,
+// is chosen by q. Branch-free so the loops around it vectorise.
+inline float sinQuadrant(float x, int offset)
+{
+    constexpr float twoOverPi = 0.636619772367581343f;
+    constexpr float p1 = 1.5703125f;
+    constexpr float p2 = 4.837512969970703e-4f;
+    constexpr float p3 = 7.549790126404332e-08f;
+    float y = x * twoOverPi;
+    y = std::min(std::max(y, -1.0e8f), 1.0e8f);
+    const int q = int(y + (y >= 0.0f ? 0.5f : -0.5f));
+    const float qf = float(q);
+    const float r = ((x - qf * p1) - qf * p2) - qf * p3;
+    const float r2 = r * r;
+    const float s = r + r * r2 * (-1.66666667e-1f + r2 * (8.33333333e-3f + r2 * (-1.98412698e-4f + r2 * 2.75573192e-6f)));
+    const float c = 1.0f + r2 * (-0.5f + r2 * (4.16666667e-2f + r2 * (-1.38888889e-3f + r2 * (2.48015873e-5f + r2 * -2.75573192e-7f))));
+    const int k = q + offset;
+    const float v = (k & 1) != 0 ? c : s;
+    return (k & 2) != 0 ? -v : v;
+}
+} // namespace
+
+void SignalProcessing::init()
+{
+    std::srand((unsigned) std::time(nullptr));
+}
+
+void SignalProcessing::add(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] + b[i];
+}
+
+void SignalProcessing::add_s(const float* a, float s, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] + s;
+}
+
+void SignalProcessing::sub(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] - b[i];
+}
+
+void SignalProcessing::mul(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * b[i];
+}
+
+void SignalProcessing::mul_s(const float* a, float s, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * s;
+}
+
+void SignalProcessing::mul_s_add(const float* a, float s, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * s + b[i];
+}
+
+void SignalProcessing::mul_s_add_s(const float* a, float s, float t, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = a[i] * s + t;
+}
+
+void SignalProcessing::s_div(float s, const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = s / a[i];
+}
+
+void SignalProcessing::powTwo(float* a, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        a[i] = a[i] * a[i];
+}
+
+void SignalProcessing::pow(float* out, const float* exponents, const float* bases, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::pow(bases[i], exponents[i]);
+}
+
+void SignalProcessing::exp(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::exp(a[i]);
+}
+
+void SignalProcessing::sin(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = sinQuadrant(a[i], 0);
+}
+
+void SignalProcessing::cos(const float* a, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = sinQuadrant(a[i], 1);
+}
+
+void SignalProcessing::clip(const float* a, float lo, float hi, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::min(std::max(a[i], lo), hi);
+}
+
+void SignalProcessing::ramp(float start, float step, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = start + float(i) * step;
+}
+
+void SignalProcessing::frac(float* a, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        a[i] = a[i] - std::trunc(a[i]);
+}
+
+void SignalProcessing::fill(float* out, float s, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = s;
+}
+
+void SignalProcessing::clear(float* out, Size n)
+{
+    if (n > 0)
+        std::memset(out, 0, n * sizeof(float));
+}
+
+void SignalProcessing::peak(const float* a, float* result, Size n)
+{
+    float m = 0.0f;
+    for (Size i = 0; i < n; ++i)
+        m = std::max(m, std::fabs(a[i]));
+    *result = m;
+}
+
+void SignalProcessing::minMax(const float* a, float* max, float* min, Size n)
+{
+    float hi = -INFINITY;
+    float lo = INFINITY;
+    for (Size i = 0; i < n; ++i)
+    {
+        hi = std::max(hi, a[i]);
+        lo = std::min(lo, a[i]);
+    }
+    *max = hi;
+    *min = lo;
+}
+
+void SignalProcessing::max_index(const float* a, float* max, Size* index, Size n)
+{
+    float best = -INFINITY;
+    Size at = 0;
+    for (Size i = 0; i < n; ++i)
+    {
+        if (a[i] > best)
+        {
+            best = a[i];
+            at = i;
+        }
+    }
+    *max = best;
+    *index = at;
+}
+
+void SignalProcessing::max_compare(const float* a, const float* b, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+        out[i] = std::max(a[i], b[i]);
+}
+
+void SignalProcessing::tableRead(const float* positions, const float* table, Size L, float* out, Size n)
+{
+    if (L == 0)
+    {
+        clear(out, n);
+        return;
+    }
+    const float last = float(L - 1);
+    for (Size i = 0; i < n; ++i)
+    {
+        const float p = positions[i];
+        if (!(p > 0.0f)) // below the table, or not a number
+        {
+            out[i] = table[0];
+        }
+        else if (p >= last)
+        {
+            out[i] = table[L - 1];
+        }
+        else
+        {
+            const Size k = Size(p);
+            const float f = p - float(k);
+            out[i] = table[k] + f * (table[k + 1] - table[k]);
+        }
+    }
+}
+
+bool SignalProcessing::isConstant(const float* a, Size n)
+{
+    if (n == 0)
+        return true;
+    const float first = a[0];
+    bool same = true;
+    for (Size i = 1; i < n; ++i)
+        same &= (a[i] == first);
+    return same;
+}
+
+void SignalProcessing::sanitize(const float* a, float limit, float* out, Size n)
+{
+    for (Size i = 0; i < n; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &a[i], sizeof bits);
+        const bool finite = (bits & 0x7f800000u) != 0x7f800000u;
+        out[i] = finite ? std::min(std::max(a[i], -limit), limit) : 0.0f;
+    }
+}
