@@ -2,9 +2,6 @@
 # editor, header, browser) are compiled once into the shared-code target that
 # juce_add_plugin creates; the formats, the renderer and the tests link it.
 
-set(TONRA_LV2_URI "https://quarvo.audio/plugins/tonra")
-set(TONRA_PRODUCT_ID "tonra")
-
 if(APPLE)
     set(TONRA_FORMATS AU VST3 Standalone)
 else()

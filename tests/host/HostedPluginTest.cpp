@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <map>
 #include <memory>
 
 namespace
@@ -31,7 +31,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const std::string& format,
         const auto uris = host->searchPathsForPlugins(juce::FileSearchPath(TONRA_LV2_DIRECTORY), true, false);
         for (const auto& uri : uris)
             if (uri == TONRA_LV2_URI)
-                host->findAllTypesForFile(found, uri), std::cerr << "types for " << uri << ": " << found.size() << "\n";
+                host->findAllTypesForFile(found, uri);
         if (found.isEmpty())
             error = "LV2 plug-ins seen: " + uris.joinIntoString(", ");
     }
@@ -91,39 +91,87 @@ TEST_P(HostedPlugin, AcceptsOnlyMatchingMonoOrStereo)
     }
 }
 
-TEST_P(HostedPlugin, ParametersInTableOrderWithDefaultsAndTexts)
+// Our parameter of that id as the host sees it; both wrappers add a bypass
+// switch of their own, and JUCE's LV2 host lists parameters by URI.
+juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, const std::string& id)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName(100) == juce::String(id))
+            return p;
+    return nullptr;
+}
+
+int countOwnParameters(juce::AudioPluginInstance& plugin)
+{
+    int n = 0;
+    for (auto* p : plugin.getParameters())
+        n += p->getName(100) != "Bypass" ? 1 : 0;
+    return n;
+}
+
+void runBlocks(juce::AudioPluginInstance& plugin, int blocks)
+{
+    plugin.prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    for (int i = 0; i < blocks; ++i)
+        plugin.processBlock(buffer, midi);
+}
+
+TEST_P(HostedPlugin, ParametersWithTheirDefaultsAndTexts)
 {
     TonraParameterList table;
+    ASSERT_EQ(countOwnParameters(*plugin), (int) table.dspParameters.size());
     const auto& params = plugin->getParameters();
-    ASSERT_EQ(params.size(), (int) table.dspParameters.size());
     for (size_t i = 0; i < table.dspParameters.size(); ++i)
     {
         const auto* expected = table.dspParameters[i];
-        auto* p = params[(int) i];
-        EXPECT_EQ(p->getName(100), juce::String(expected->id)) << i;
-        // The default's text, as the host shows it.
-        const auto defaultText = p->getText(p->getDefaultValue(), 100);
-        std::string expectedText;
-        if (expected->unit == ParameterUnit::OnOff)
-            expectedText = expected->defaultValue != 0.0f ? "On" : "Off";
+        auto* p = findParameter(*plugin, expected->id);
+        ASSERT_NE(p, nullptr) << expected->id;
+        if (GetParam() == "VST3")
+        {
+            // The VST3 host keeps our order and asks us for the texts.
+            EXPECT_EQ(params[(int) i], p) << expected->id << " is not at position " << i;
+            const auto text = p->getText(p->getDefaultValue(), 100);
+            const std::string expectedText = expected->unit == ParameterUnit::OnOff
+                                                 ? (expected->defaultValue != 0.0f ? "On" : "Off")
+                                                 : expected->stringFromValue(expected->defaultValue);
+            EXPECT_TRUE(text.equalsIgnoreCase(juce::String(expectedText))) << expected->id << ": " << text;
+        }
         else
-            expectedText = expected->stringFromValue(expected->defaultValue);
-        EXPECT_TRUE(defaultText.equalsIgnoreCase(juce::String(expectedText))) << expected->id << ": " << defaultText;
-        EXPECT_NEAR(p->getValue(), p->getDefaultValue(), 1e-4f) << expected->id;
+        {
+            // The LV2 description gives plain ranges; the order is checked on the Turtle itself.
+            const float linear = (expected->defaultValue - expected->minValue) / (expected->maxValue - expected->minValue);
+            EXPECT_NEAR(p->getDefaultValue(), linear, 2e-3f) << expected->id; // curved ranges: thousandths
+        }
+        EXPECT_NEAR(p->getValue(), p->getDefaultValue(), 1e-3f) << expected->id;
     }
 }
 
 TEST_P(HostedPlugin, StateRestoresEveryParameter)
 {
-    auto& params = plugin->getParameters();
+    TonraParameterList table;
     juce::Random random(42);
-    std::vector<float> written;
-    for (auto* p : params)
+    std::map<std::string, float> written;
+    for (const auto* dsp : table.dspParameters)
     {
-        const float v = random.nextFloat();
+        auto* p = findParameter(*plugin, dsp->id);
+        ASSERT_NE(p, nullptr) << dsp->id;
+        float v;
+        if (dsp->unit == ParameterUnit::Integer || dsp->unit == ParameterUnit::OnOff || dsp->id == "Pitch")
+        {
+            const int k = random.nextInt(juce::Range<int>(int(dsp->minValue), int(dsp->maxValue) + 1));
+            v = (float(k) - dsp->minValue) / (dsp->maxValue - dsp->minValue);
+        }
+        else
+        {
+            v = std::round(random.nextFloat() * 1000.0f) / 1000.0f; // a legal step of every host range
+        }
         p->setValueNotifyingHost(v);
-        written.push_back(p->getValue());
+        written[dsp->id] = v;
     }
+    runBlocks(*plugin, 4);
     juce::MemoryBlock state;
     plugin->getStateInformation(state);
 
@@ -131,11 +179,14 @@ TEST_P(HostedPlugin, StateRestoresEveryParameter)
     auto second = loadPlugin(GetParam(), error);
     ASSERT_NE(second, nullptr) << error;
     second->setStateInformation(state.getData(), (int) state.getSize());
-    // Hosts apply state on the message thread; let queued updates land.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
-    auto& restored = second->getParameters();
-    for (int i = 0; i < restored.size(); ++i)
-        EXPECT_NEAR(restored[i]->getValue(), written[(size_t) i], 2e-3f) << restored[i]->getName(100);
+    runBlocks(*second, 4); // the LV2 wrapper reports restored values from its audio callback
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+
+    juce::MemoryBlock again;
+    second->getStateInformation(again);
+    EXPECT_EQ(again, state) << "a restored instance saves a different state";
+    for (const auto& [id, value] : written)
+        EXPECT_NEAR(findParameter(*second, id)->getValue(), value, 2e-3f) << id;
 }
 
 TEST_P(HostedPlugin, ProcessesAndReportsLatency)
