@@ -61,3 +61,12 @@ juce_add_binary_data(tonra_factory_presets
     HEADER_NAME TonraFactoryData.h
     NAMESPACE TonraFactoryData
     SOURCES "${TONRA_FACTORY_PRESETS_ZIP}")
+
+# JUCE regenerates its binary data only when the list of input files changes,
+# not when their content does: hang the encoding step on the archive itself.
+set(_tonra_factory_data_first_output
+    "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_tonra_factory_presets/JuceLibraryCode/BinaryData1.cpp")
+if(NOT IS_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_tonra_factory_presets/JuceLibraryCode")
+    message(FATAL_ERROR "juce_add_binary_data no longer writes where TonraFactoryPresets.cmake expects")
+endif()
+add_custom_command(OUTPUT "${_tonra_factory_data_first_output}" APPEND DEPENDS "${TONRA_FACTORY_PRESETS_ZIP}")
