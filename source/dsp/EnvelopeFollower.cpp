@@ -62,7 +62,12 @@ void EnvelopeFollower::process(float* buffer, unsigned long frames, unsigned lon
     float next = buffer[frames - 1] + slope;
     if (std::isnan(next))
         next = lo;
-    levels[channel] = std::min(std::max(next, lo), hi);
+    next = std::min(std::max(next, lo), hi);
+    // The release glides a fixed fraction of the way per block, a geometric
+    // decay: end it before it reaches the denormal range.
+    if (std::fabs(next) < 1.0e-15f)
+        next = 0.0f;
+    levels[channel] = next;
 
     SignalProcessing::powTwo(buffer, frames);
     if (p.outputScale.hasBuffer)

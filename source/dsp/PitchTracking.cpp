@@ -131,14 +131,13 @@ int PitchTracking::getRawPeaks(int n, const float* samples, int maxCount, peak* 
         for (int b = 2; b < maxbin; ++b)
             excess[b] = std::max(0.0f, pw[b] - std::max(mask.data[b], 0.6f * (pw[b - 2] + pw[b + 2])));
         int best = -1;
-        float bestExcess = 0.0f;
-        for (int b = 2; b < maxbin; ++b)
+        if (maxbin > 2)
         {
-            if (excess[b] > bestExcess)
-            {
-                bestExcess = excess[b];
-                best = b;
-            }
+            float bestExcess = 0.0f;
+            unsigned long at = 0;
+            SignalProcessing::max_index(excess + 2, &bestExcess, &at, (unsigned long) (maxbin - 2));
+            if (bestExcess > 0.0f)
+                best = int(at) + 2;
         }
         if (!(total > 0.0f) || best < 0 || double(pw[best]) < 1e-10 * double(total))
             break;

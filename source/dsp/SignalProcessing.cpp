@@ -14,23 +14,25 @@ namespace
 // pi/2 (pi/2 split in three so that q * part stays exact), then the Taylor
 // series of sin or cos, which on that interval are exact to float precision,
 // is chosen by q. Branch-free so the loops around it vectorise.
-inline float sinQuadrant(float x, int offset)
+__attribute__((always_inline)) inline float sinQuadrant(float x, int offset)
 {
     constexpr float twoOverPi = 0.636619772367581343f;
     constexpr float p1 = 1.5703125f;
     constexpr float p2 = 4.837512969970703e-4f;
     constexpr float p3 = 7.549790126404332e-08f;
-    float y = x * twoOverPi;
-    y = std::min(std::max(y, -1.0e8f), 1.0e8f);
-    const int q = int(y + (y >= 0.0f ? 0.5f : -0.5f));
-    const float qf = float(q);
+    // Adding and removing 1.5 * 2^23 rounds to the nearest whole number
+    // without a branch or a library call.
+    constexpr float roundingShift = 12582912.0f;
+    const float y = x * twoOverPi;
+    const float qf = std::min(std::max((y + roundingShift) - roundingShift, -4.0e6f), 4.0e6f);
     const float r = ((x - qf * p1) - qf * p2) - qf * p3;
     const float r2 = r * r;
     const float s = r + r * r2 * (-1.66666667e-1f + r2 * (8.33333333e-3f + r2 * (-1.98412698e-4f + r2 * 2.75573192e-6f)));
     const float c = 1.0f + r2 * (-0.5f + r2 * (4.16666667e-2f + r2 * (-1.38888889e-3f + r2 * (2.48015873e-5f + r2 * -2.75573192e-7f))));
-    const int k = q + offset;
-    const float v = (k & 1) != 0 ? c : s;
-    return (k & 2) != 0 ? -v : v;
+    const int32_t k = int32_t(qf) + offset;
+    const float useCosine = float(k & 1);
+    const float sign = float(1 - (k & 2));
+    return (s + useCosine * (c - s)) * sign;
 }
 } // namespace
 
@@ -125,14 +127,23 @@ void SignalProcessing::clip(const float* a, float lo, float hi, float* out, Size
 
 void SignalProcessing::ramp(float start, float step, float* out, Size n)
 {
-    for (Size i = 0; i < n; ++i)
+    // A 32-bit index converts to float in vector registers; a 64-bit one
+    // does not, and blocks never come near 2^31 samples.
+    const int32_t count = int32_t(std::min<Size>(n, Size(INT32_MAX)));
+    for (int32_t i = 0; i < count; ++i)
         out[i] = start + float(i) * step;
 }
 
 void SignalProcessing::frac(float* a, Size n)
 {
+    // From 2^23 up every float is a whole number; below, a 32-bit conversion
+    // truncates and vectorises where the library's trunc may not.
     for (Size i = 0; i < n; ++i)
-        a[i] = a[i] - std::trunc(a[i]);
+    {
+        const float x = a[i];
+        const float whole = std::fabs(x) < 8388608.0f ? float(int32_t(x)) : x;
+        a[i] = x - whole;
+    }
 }
 
 void SignalProcessing::fill(float* out, float s, Size n)
@@ -170,17 +181,28 @@ void SignalProcessing::minMax(const float* a, float* max, float* min, Size n)
 
 void SignalProcessing::max_index(const float* a, float* max, Size* index, Size n)
 {
-    float best = -INFINITY;
-    Size at = 0;
-    for (Size i = 0; i < n; ++i)
+    if (n == 0)
     {
-        if (a[i] > best)
-        {
-            best = a[i];
-            at = i;
-        }
+        *max = -INFINITY;
+        *index = 0;
+        return;
     }
-    *max = best;
+    // Floats mapped to integers that order like the floats (NaN above
+    // everything positive): an integer maximum vectorises where a float one
+    // with its NaN and signed-zero rules does not. A second, short pass finds
+    // where that maximum first occurs.
+    auto key = [](float x) {
+        int32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits ^ ((bits >> 31) & 0x7fffffff);
+    };
+    int32_t best = INT32_MIN;
+    for (Size i = 0; i < n; ++i)
+        best = std::max(best, key(a[i]));
+    Size at = 0;
+    while (at + 1 < n && key(a[at]) != best)
+        ++at;
+    *max = a[at];
     *index = at;
 }
 
@@ -223,10 +245,10 @@ bool SignalProcessing::isConstant(const float* a, Size n)
     if (n == 0)
         return true;
     const float first = a[0];
-    bool same = true;
+    int32_t different = 0;
     for (Size i = 1; i < n; ++i)
-        same &= (a[i] == first);
-    return same;
+        different |= int32_t(a[i] != first);
+    return different == 0;
 }
 
 void SignalProcessing::sanitize(const float* a, float limit, float* out, Size n)

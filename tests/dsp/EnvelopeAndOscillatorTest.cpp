@@ -52,12 +52,15 @@ TEST(EnvelopeFollower, SilenceDecaysToExactlyZero)
     f.init(1, 48000);
     std::vector<float> block(512, 0.5f);
     f.process(block.data(), 512, 0, followerSettings(0.0f, 50.0f));
-    for (int i = 0; i < 10; ++i)
+    // Each block glides a fixed fraction of the way down, a geometric decay
+    // that would pass through the denormal range after a few seconds.
+    for (int i = 0; i < 2000; ++i)
     {
         std::fill(block.begin(), block.end(), 0.0f);
         f.process(block.data(), 512, 0, followerSettings(0.0f, 50.0f));
+        ASSERT_TRUE(f.levels[0] == 0.0f || std::fabs(f.levels[0]) >= 1.17549435e-38f) << "block " << i;
     }
-    EXPECT_EQ(f.levels[0], 0.0f); // no denormal tail
+    EXPECT_EQ(f.levels[0], 0.0f);
     EXPECT_EQ(block[511], 0.0f);
 }
 

@@ -54,10 +54,12 @@ TEST(PitchTracking, AnalysisLengthIsTheLargestPowerOfTwoWithin50ms)
 
 TEST(PitchTracking, MeasuresTheFundamental)
 {
-    SyntheticVoice vowel;
-    vowel.sustain(50.3, 0.3);
-    SyntheticVoice highVowel;
-    highVowel.setVowel(SyntheticVoice::Vowel::I).sustain(79.6, 0.3);
+    SyntheticVoice low;
+    low.sustain(50.3, 0.3);
+    const std::vector<float> lowVowel = low.render(48000);
+    SyntheticVoice high;
+    high.setVowel(SyntheticVoice::Vowel::I).sustain(79.6, 0.3);
+    const std::vector<float> highVowel = high.render(96000);
 
     struct Case
     {
@@ -70,8 +72,8 @@ TEST(PitchTracking, MeasuresTheFundamental)
     const std::vector<Case> cases = {
         { "440 Hz sine at 44.1 kHz", sine(440.0, 44100, 2048), 44100, 69.0f, 0.05f },
         { "110 Hz sawtooth: the fundamental, not a harmonic", sawtooth(110.0, 44100, 2048), 44100, 45.0f, 0.05f },
-        { "sung vowel at 50.3, 48 kHz", std::vector<float>(vowel.render(48000).begin() + 4800, vowel.render(48000).begin() + 4800 + 2048), 48000, 50.3f, 0.1f },
-        { "sung vowel at 79.6, 96 kHz", std::vector<float>(highVowel.render(96000).begin() + 9600, highVowel.render(96000).begin() + 9600 + 4096), 96000, 79.6f, 0.1f },
+        { "sung vowel at 50.3, 48 kHz", std::vector<float>(lowVowel.begin() + 4800, lowVowel.begin() + 4800 + 2048), 48000, 50.3f, 0.1f },
+        { "sung vowel at 79.6, 96 kHz", std::vector<float>(highVowel.begin() + 9600, highVowel.begin() + 9600 + 4096), 96000, 79.6f, 0.1f },
         { "440 Hz sine at 192 kHz (8192-sample frame)", sine(440.0, 192000, 8192), 192000, 69.0f, 0.05f },
         { "sawtooth at 176.4 kHz", sawtooth(110.0, 176400, 8192), 176400, 45.0f, 0.05f },
     };
@@ -118,7 +120,7 @@ TEST(PitchTracking, HistogramThresholdRejectsUnrelatedPartials)
 
     // Three equally loud partials that share no fundamental in range: no
     // histogram bin collects 0.4 of their loudness.
-    std::vector<PitchTracking::peak> unrelated { peakAt(1013, 0.3f), peakAt(1519, 0.3f), peakAt(2207, 0.3f) };
+    std::vector<PitchTracking::peak> unrelated { peakAt(1000, 0.3f), peakAt(1443, 0.3f), peakAt(2238, 0.3f) };
     EXPECT_EQ(tracker.sigmund_getpitch(3, unrelated.data(), 2048, 48000, 6, 0.5f), 0.0f);
     // Two of them: one bin holds half the loudness, above the threshold.
     EXPECT_GT(tracker.sigmund_getpitch(2, unrelated.data(), 2048, 48000, 6, 0.5f), 0.0f);
