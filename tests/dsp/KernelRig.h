@@ -47,10 +47,12 @@ public:
         return out;
     }
 
-    // Sets a parameter at once (no smoothing ramp) as a preset load would.
+    // Sets a parameter and lands it at once, without the smoothing ramp, so
+    // that a run measures the setting rather than the glide towards it.
     void set(int index, float value)
     {
         kernel->setParameter((unsigned long) index, value);
+        kernel->getParameters()->getDSPParameter(index)->init();
     }
 
     double sampleRate;
