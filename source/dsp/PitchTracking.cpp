@@ -209,8 +209,16 @@ void PitchTracking::sigmund_tweak(int n, const float* re, const float* im, int c
     std::array<int, maxPeaks> order {};
     for (int i = 0; i < count; ++i)
         order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.begin() + count,
-                     [list](int a, int b) { return list[a].freq < list[b].freq; });
+    // Insertion sort: stable, and unlike the library's stable sort it never
+    // asks for a temporary buffer.
+    for (int i = 1; i < count; ++i)
+    {
+        const int moving = order[size_t(i)];
+        int j = i;
+        for (; j > 0 && list[moving].freq < list[order[size_t(j - 1)]].freq; --j)
+            order[size_t(j)] = order[size_t(j - 1)];
+        order[size_t(j)] = moving;
+    }
 
     peak mirror = list[order[0]];
     mirror.freq = -mirror.freq;

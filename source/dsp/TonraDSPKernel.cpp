@@ -13,12 +13,13 @@ namespace
 {
 using namespace TonraParam;
 
-// A setting's whole-number value within its range; a value that is not a
-// number falls back to the given default.
-int wholeIn(float value, int lo, int hi, int fallback)
+// A setting's whole-number value within its range. A value that is not a
+// number counts as the top of the range, as the parameter stores it, so the
+// kernel and what the host reads back agree.
+int wholeIn(float value, int lo, int hi)
 {
     if (std::isnan(value))
-        return fallback;
+        return hi;
     const float r = std::round(value);
     if (r <= float(lo))
         return lo;
@@ -122,32 +123,32 @@ void TonraDSPKernel::updateParameter(unsigned long index, float value)
     switch (index)
     {
         case RealTime:
-            realTimeRequested.store(wholeIn(value, 0, 1, 0) != 0, std::memory_order_release);
+            realTimeRequested.store(wholeIn(value, 0, 1) != 0, std::memory_order_release);
             break;
         case PitchShiftingMode:
-            shiftingMode.store(wholeIn(value, 0, 1, 0), std::memory_order_relaxed);
+            shiftingMode.store(wholeIn(value, 0, 1), std::memory_order_relaxed);
             break;
         case Fine:
-            static_cast<TonraParameterList*>(parameters)->pitchParameter->fine.store(wholeIn(value, 0, 1, 0) != 0);
+            static_cast<TonraParameterList*>(parameters)->pitchParameter->fine.store(wholeIn(value, 0, 1) != 0);
             break;
         case Link:
-            link.store(wholeIn(value, 0, 1, 0) != 0, std::memory_order_relaxed);
+            link.store(wholeIn(value, 0, 1) != 0, std::memory_order_relaxed);
             break;
         case UnisonVoiceCount:
-            unisonVoiceCount.store(uint64_t(wholeIn(value, 1, int(voiceCount), 1)), std::memory_order_relaxed);
+            unisonVoiceCount.store(uint64_t(wholeIn(value, 1, int(voiceCount))), std::memory_order_relaxed);
             break;
         case TuneState:
-            tuneOn.store(wholeIn(value, 0, 1, 0) != 0, std::memory_order_relaxed);
+            tuneOn.store(wholeIn(value, 0, 1) != 0, std::memory_order_relaxed);
             break;
         case TuneCorrection:
-            tuneCorrection.store(std::isnan(value) ? 0.0f : std::clamp(value / 100.0f, 0.0f, 1.0f),
+            tuneCorrection.store(std::isnan(value) ? 1.0f : std::clamp(value / 100.0f, 0.0f, 1.0f),
                                  std::memory_order_relaxed);
             break;
         case Scale:
-            scaleIndex.store(wholeIn(value, 0, int(scaleTable.size()) - 1, 1), std::memory_order_relaxed);
+            scaleIndex.store(wholeIn(value, 0, int(scaleTable.size()) - 1), std::memory_order_relaxed);
             break;
         case Key:
-            keyIndex.store(wholeIn(value, 0, 11, 0), std::memory_order_relaxed);
+            keyIndex.store(wholeIn(value, 0, 11), std::memory_order_relaxed);
             break;
         default:
             break; // smoothed parameters arrive through their buffers

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "dsp/SyntheticVoice.h"
+
+// The phrase the renderer's demo corrects and the host comparison tests play:
+// off-key sustained notes, a glide, vibrato and silences, about 5.5 seconds.
+SyntheticVoice demoPhrase();
