@@ -290,7 +290,13 @@ void PitchShifterPSOLAVoice::render(const float* inputBase, float* output, unsig
             float* pos = readPositions;
             float* win = window;
             const unsigned long c = (unsigned long) count;
-            if (tableLength > 0)
+            if (r == 1.0f && g.played >= 0 && long(g.played) + count - 1 <= std::min(long(readLimit), tableLength - 1))
+            {
+                // Reading at the input's own rate: every position is a whole
+                // sample inside the table, so the interpolation is a copy.
+                std::copy(inputBase + start + g.played, inputBase + start + g.played + count, pos);
+            }
+            else if (tableLength > 0)
             {
                 SignalProcessing::ramp(float(g.played) * r, r, pos, c);
                 SignalProcessing::clip(pos, 0.0f, float(readLimit), pos, c);
@@ -312,8 +318,7 @@ void PitchShifterPSOLAVoice::render(const float* inputBase, float* output, unsig
                 const float step = halfPi / float(R);
                 SignalProcessing::ramp(float(g.played + R - L) * step, step, win, c);
             }
-            SignalProcessing::sin(win, win, c);
-            SignalProcessing::powTwo(win, c);
+            SignalProcessing::sinSquared(win, win, c);
             SignalProcessing::mul(pos, win, pos, c);
             float* dest = target + std::max(g.outputPosition, 0);
             SignalProcessing::add(dest, pos, dest, c);

@@ -3,6 +3,7 @@
 #include "dsp/SignalProcessing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -16,6 +17,15 @@ inline float sx(float theta, float v)
 {
     return (theta > -0.003f && theta < 0.003f) ? 1.0f : v / theta;
 }
+
+// 48 steps per octave times ln(j + 1), the histogram offset of the j-th
+// subharmonic.
+const std::array<float, 16> subharmonicSteps = [] {
+    std::array<float, 16> steps {};
+    for (int j = 0; j < 16; ++j)
+        steps[size_t(j)] = 69.24936196267028f * std::log(float(j + 1));
+    return steps;
+}();
 
 inline bool finitePositive(float x)
 {
@@ -49,7 +59,15 @@ void PitchTracking::prepare(unsigned long n)
     capacity = n;
     maskWork.resize(n);
     work2.resize(n);
-    work3.resize(n);
+    // The mask's fall-off around a peak, 1 / (1 + d^4) for d from -n to n,
+    // is the same for every peak: a table turns a division per bin and peak
+    // into a multiplication.
+    work3.resize(2 * n + 1);
+    for (uint64_t k = 0; k <= 2 * n; ++k)
+    {
+        const double d = double(k) - double(n);
+        work3[k] = float(1.0 / (1.0 + d * d * d * d));
+    }
     spectrum.resize(2 * n);
     reStore.resize(n + lowGuard + highGuard);
     imStore.resize(n + lowGuard + highGuard);
@@ -186,11 +204,7 @@ void PitchTracking::sigmund_remask(int maxbin, int best, float powmask, float ma
         return;
     const unsigned long len = (unsigned long) (hi - lo);
     float* d = maskWork.data;
-    SignalProcessing::ramp(float(lo - best), 1.0f, d, len);
-    SignalProcessing::powTwo(d, len);
-    SignalProcessing::powTwo(d, len);
-    SignalProcessing::add_s(d, 1.0f, d, len);
-    SignalProcessing::s_div(powmask, d, d, len);
+    SignalProcessing::mul_s(work3.data + (long(capacity) + lo - best), powmask, d, len);
     for (int b = best - 1; b <= best + 1; ++b)
         if (b >= lo && b < hi)
             d[b - lo] = 2.0f * maxpower;
@@ -250,14 +264,26 @@ void PitchTracking::sigmund_tweak(int n, const float* re, const float* im, int c
                 continue;
             const float nr = float(n) * q->ampReal;
             const float ni = float(n) * q->ampImag;
+            // The three bins' angles go through the vector sine and cosine
+            // together.
+            float fd[3];
+            float scaled[3];
+            float sinFd[3];
+            float cosScaled[3];
+            float sinScaled[3];
             for (int k = 0; k < 3; ++k)
             {
-                const float fd = 0.5f * piF * (float(cbin + 2 * k - 2) - binperf * q->freq);
-                const float sxv = (fd > -0.003f && fd < 0.003f) ? 1.0f : std::sin(fd) / fd;
-                const float cc = std::cos(fd * phaseperbin);
-                const float ss = std::sin(fd * phaseperbin);
-                a[k] -= sxv * (cc * nr - ss * ni);
-                b[k] -= sxv * (ss * nr + cc * ni);
+                fd[k] = 0.5f * piF * (float(cbin + 2 * k - 2) - binperf * q->freq);
+                scaled[k] = fd[k] * phaseperbin;
+            }
+            SignalProcessing::sin(fd, sinFd, 3);
+            SignalProcessing::cos(scaled, cosScaled, 3);
+            SignalProcessing::sin(scaled, sinScaled, 3);
+            for (int k = 0; k < 3; ++k)
+            {
+                const float sxv = (fd[k] > -0.003f && fd[k] < 0.003f) ? 1.0f : sinFd[k] / fd[k];
+                a[k] -= sxv * (cosScaled[k] * nr - sinScaled[k] * ni);
+                b[k] -= sxv * (sinScaled[k] * nr + cosScaled[k] * ni);
             }
         }
 
@@ -325,10 +351,10 @@ float PitchTracking::sigmund_getpitch(int count, peak* list, int npts, float rat
         if (!finitePositive(p.freq) || !std::isfinite(p.amp) || p.amp < 0.0f)
             continue;
         const float index = 69.24936196267028f * std::log(p.freq / (2.0f * fperbin));
-        const float loudness = std::pow(p.amp, amppowerlaw);
+        const float loudness = amppowerlaw == 0.5f ? std::sqrt(p.amp) : std::pow(p.amp, amppowerlaw);
         for (int j = 0; j < 16; ++j)
         {
-            const float sub = index - 69.24936196267028f * std::log(float(j + 1));
+            const float sub = index - subharmonicSteps[j];
             const int lo = int(std::trunc(sub - 0.5f));
             const int hi = lo + 2;
             if (hi < 0)

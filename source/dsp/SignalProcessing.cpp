@@ -113,6 +113,21 @@ void SignalProcessing::sin(const float* a, float* out, Size n)
         out[i] = sinQuadrant(a[i], 0);
 }
 
+void SignalProcessing::sinSquared(const float* a, float* out, Size n)
+{
+    // sin(x) = cos(x - pi/2), and on [-pi/2, pi/2] the Taylor series of the
+    // cosine to x^14 is exact to float precision.
+    constexpr float halfPi = 1.57079632679489662f;
+    for (Size i = 0; i < n; ++i)
+    {
+        const float x = a[i] - halfPi;
+        const float x2 = x * x;
+        const float c = 1.0f + x2 * (-0.5f + x2 * (4.16666667e-2f + x2 * (-1.38888889e-3f + x2 * (2.48015873e-5f +
+                                 x2 * (-2.75573192e-7f + x2 * (2.08767570e-9f + x2 * -1.14707456e-11f))))));
+        out[i] = c * c;
+    }
+}
+
 void SignalProcessing::cos(const float* a, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)
@@ -199,7 +214,19 @@ void SignalProcessing::max_index(const float* a, float* max, Size* index, Size n
     int32_t best = INT32_MIN;
     for (Size i = 0; i < n; ++i)
         best = std::max(best, key(a[i]));
+    // The first occurrence: whole chunks are tested at once (a vectorised
+    // comparison), then the chunk that holds it is searched sample by sample.
+    constexpr Size chunk = 32;
     Size at = 0;
+    while (at + chunk <= n)
+    {
+        int32_t hit = 0;
+        for (Size k = 0; k < chunk; ++k)
+            hit |= int32_t(key(a[at + k]) == best);
+        if (hit != 0)
+            break;
+        at += chunk;
+    }
     while (at + 1 < n && key(a[at]) != best)
         ++at;
     *max = a[at];
@@ -255,9 +282,9 @@ void SignalProcessing::sanitize(const float* a, float limit, float* out, Size n)
 {
     for (Size i = 0; i < n; ++i)
     {
-        uint32_t bits;
-        std::memcpy(&bits, &a[i], sizeof bits);
-        const bool finite = (bits & 0x7f800000u) != 0x7f800000u;
-        out[i] = finite ? std::min(std::max(a[i], -limit), limit) : 0.0f;
+        const float x = a[i];
+        // x - x is 0 for every finite x and NaN for infinities and NaN.
+        const bool finite = (x - x) == 0.0f;
+        out[i] = finite ? std::min(std::max(x, -limit), limit) : 0.0f;
     }
 }

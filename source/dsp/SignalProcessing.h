@@ -26,6 +26,9 @@ public:
     static void pow(float* out, const float* exponents, const float* bases, Size n);
     static void exp(const float* a, float* out, Size n);
     static void sin(const float* a, float* out, Size n);
+    // sin(a[i]) squared for a[i] within [0, pi] (a grain window's phase):
+    // no argument reduction needed there.
+    static void sinSquared(const float* a, float* out, Size n);
     static void cos(const float* a, float* out, Size n);
     static void clip(const float* a, float lo, float hi, float* out, Size n);
     static void ramp(float start, float step, float* out, Size n);

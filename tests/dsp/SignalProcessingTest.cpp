@@ -65,6 +65,17 @@ TEST(SignalProcessing, SineAndCosineMatchTheLibraryOverTheUsedRange)
         worst = std::max(worst, std::fabs(double(c[i]) - std::cos(double(x[i]))));
     }
     EXPECT_LT(worst, 5e-7);
+
+    // The window form over its half turn.
+    std::vector<float> phase(10001);
+    for (size_t i = 0; i < phase.size(); ++i)
+        phase[i] = 3.14159265f * float(i) / 10000.0f;
+    std::vector<float> w(phase.size());
+    SP::sinSquared(phase.data(), w.data(), phase.size());
+    double worstWindow = 0.0;
+    for (size_t i = 0; i < phase.size(); ++i)
+        worstWindow = std::max(worstWindow, std::fabs(double(w[i]) - std::pow(std::sin(double(phase[i])), 2.0)));
+    EXPECT_LT(worstWindow, 5e-7);
 }
 
 TEST(SignalProcessing, MaxIndexFindsTheFirstOfTheLargest)
