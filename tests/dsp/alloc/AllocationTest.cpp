@@ -25,6 +25,13 @@ namespace
 std::atomic<long> allocations { 0 };
 } // namespace
 
+// The replaced operator new below takes its memory from malloc, so the
+// matching operator delete frees it; the compiler cannot see that pairing
+// where it inlines both.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
