@@ -82,21 +82,33 @@ TEST(PitchShifterPSOLA, FirstMarkAfterInitIsOnePeriodAfterMinusN)
     EXPECT_EQ(s.getInputMarks().front().position, -2048 + 200 - 256);
 }
 
-TEST(PitchShifterPSOLA, SilenceKeepsTheLastPitchAndTheMarkSpacing)
+TEST(PitchShifterPSOLA, PitchesOutsideTheAcceptedRangeKeepTheLastOne)
 {
-    PitchShifterPSOLA s;
-    s.init(1, 48000);
-    const auto set = neutralSet();
-    run(s, tone(220.0, 48000, 48000), 512, set);
-    EXPECT_NEAR(s.getSmoothedPitchGoal(), 57.0f, 0.05f);
-    run(s, std::vector<float>(48000, 0.0f), 512, set);
-    EXPECT_NEAR(s.getSmoothedPitchGoal(), 57.0f, 0.05f);
-    const auto& marks = s.getInputMarks();
-    ASSERT_GT(marks.size(), 3u);
-    for (size_t i = 1; i < marks.size(); ++i)
+    struct Case
     {
-        EXPECT_TRUE(marks[i].voiced);
-        EXPECT_NEAR(marks[i].position - marks[i - 1].position, 48000.0 / 220.0, 1.0);
+        const char* name;
+        std::vector<float> input;
+    } cases[] = {
+        { "silence", std::vector<float>(48000, 0.0f) },
+        { "a 2500 Hz whistle (note 99)", tone(2500.0, 48000, 48000) },
+    };
+    for (const auto& c : cases)
+    {
+        PitchShifterPSOLA s;
+        s.init(1, 48000);
+        const auto set = neutralSet();
+        run(s, tone(220.0, 48000, 48000), 512, set);
+        EXPECT_NEAR(s.getSmoothedPitchGoal(), 57.0f, 0.05f);
+        run(s, c.input, 512, set);
+        EXPECT_NEAR(s.getSmoothedPitchGoal(), 57.0f, 0.05f) << c.name;
+        // Marks keep the last accepted period.
+        const auto& marks = s.getInputMarks();
+        ASSERT_GT(marks.size(), 3u);
+        for (size_t i = 1; i < marks.size(); ++i)
+        {
+            EXPECT_TRUE(marks[i].voiced) << c.name;
+            EXPECT_NEAR(marks[i].position - marks[i - 1].position, 48000.0 / 220.0, 1.0) << c.name;
+        }
     }
 }
 
