@@ -16,7 +16,9 @@ target_compile_definitions(tonra_host_tests PRIVATE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     TONRA_VST3_BUNDLE="${TONRA_ARTEFACTS}/VST3/QUARVO Tonra.vst3"
     TONRA_LV2_DIRECTORY="${TONRA_ARTEFACTS}/LV2"
-    TONRA_LV2_URI="${TONRA_LV2_URI}")
+    TONRA_LV2_URI="${TONRA_LV2_URI}"
+    TONRA_RENDER_EXECUTABLE="$<TARGET_FILE:tonra-render>"
+    TONRA_FACTORY_PRESETS_DIR="${CMAKE_SOURCE_DIR}/source/resources/presets/Factory")
 target_link_libraries(tonra_host_tests PRIVATE
     juce::juce_audio_processors
     juce::juce_audio_formats
@@ -26,7 +28,7 @@ target_link_libraries(tonra_host_tests PRIVATE
     PkgConfig::TONRA_CODECS
     GTest::gtest
     Threads::Threads)
-add_dependencies(tonra_host_tests QUARVOTonra_VST3 QUARVOTonra_LV2)
+add_dependencies(tonra_host_tests QUARVOTonra_VST3 QUARVOTonra_LV2 tonra-render)
 
 gtest_discover_tests(tonra_host_tests
     DISCOVERY_TIMEOUT 120

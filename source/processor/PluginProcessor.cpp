@@ -128,7 +128,8 @@ PluginProcessor::~PluginProcessor()
 {
     stopTimer();
     onlineLookup.reset();
-    presetManager->saveFavoritePresets();
+    // Favourites are saved whenever they change; saving them again here would
+    // overwrite what another instance has saved since.
     for (auto* p : kernel->getParameters()->dspParameters)
         treeState.removeParameterListener(p->id, this);
     presetManager.reset();
@@ -149,6 +150,11 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     const int channels = getBusCount(false) > 0 ? getChannelCountOfBus(false, 0) : 0;
     kernel->init(channels, sampleRate);
     kernel->setup();
+    // Nothing has played yet, so there is nothing to glide from: playback
+    // starts on the values the host restored or set, not on a ramp from the
+    // defaults.
+    for (auto* p : kernel->getParameters()->dspParameters)
+        p->init();
 }
 
 void PluginProcessor::checkTransport()
@@ -351,8 +357,7 @@ void PluginProcessor::retrieveFavoritePresets()
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    const juce::String name =
-        presetManager->currentPreset != nullptr ? juce::String(presetManager->currentPreset->name) : "Default";
+    const juce::String name = presetManager->getCurrentPresetName();
     auto tree = treeState.copyState();
     presetManager->parser->getExtraStateInformation(tree);
     tree.setProperty("PresetName", name, nullptr);

@@ -9,13 +9,6 @@
 #include <map>
 #include <memory>
 
-namespace
-{
-struct Format
-{
-    const char* name;
-};
-
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const std::string& format, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> found;
@@ -44,6 +37,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const std::string& format,
     return host->createInstanceFromDescription(*found[0], 48000.0, 512, error);
 }
 
+namespace
+{
 class HostedPlugin : public ::testing::TestWithParam<std::string>
 {
 protected:
@@ -204,8 +199,17 @@ TEST_P(HostedPlugin, ProcessesAndReportsLatency)
             for (int i = 0; i < 512; ++i)
                 ASSERT_TRUE(std::isfinite(buffer.getSample(c, i)));
     }
-    const int latency = plugin->getLatencySamples();
-    EXPECT_TRUE(latency == 0 || latency == 2048) << latency;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50); // latency changes reach hosts there
+    EXPECT_EQ(plugin->getLatencySamples(), 2048);
+
+    // Real-time mode: no latency.
+    for (auto* p : plugin->getParameters())
+        if (p->getName(100) == "RealTime")
+            p->setValueNotifyingHost(1.0f);
+    for (int block = 0; block < 2; ++block)
+        plugin->processBlock(buffer, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(plugin->getLatencySamples(), 0);
     plugin->releaseResources();
 }
 

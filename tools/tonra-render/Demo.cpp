@@ -2,7 +2,7 @@
 
 #include "PitchEstimate.h"
 #include "PitchPlot.h"
-#include "dsp/SyntheticVoice.h"
+#include "dsp/DemoPhrase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,23 +15,6 @@ constexpr double demoRate = 48000.0;
 // Frames this close to a change of segment are not judged: the voice is
 // moving between notes there by design.
 constexpr double settleSeconds = 0.15;
-
-SyntheticVoice makeVoice()
-{
-    SyntheticVoice v;
-    v.setLevel(0.5)
-        .silence(0.2)
-        .sustain(60.4, 0.8)          // C, 40 cents sharp
-        .glide(60.4, 64.3, 0.25)
-        .sustain(64.3, 0.8)          // E, 30 cents sharp
-        .sustain(66.6, 0.7)          // between F# and G
-        .silence(0.25)
-        .vibrato(62.35, 0.25, 5.5, 0.9) // D, 35 cents sharp, with vibrato
-        .sustain(70.8, 0.6)          // B, 20 cents flat
-        .sustain(67.25, 0.8)         // G, 25 cents sharp
-        .silence(0.3);
-    return v;
-}
 
 double centsFromCMajor(float note)
 {
@@ -58,7 +41,7 @@ double percentile(std::vector<double> values, double p)
 
 juce::AudioBuffer<float> phrase(double sampleRate)
 {
-    const auto samples = makeVoice().render(sampleRate);
+    const auto samples = demoPhrase().render(sampleRate);
     juce::AudioBuffer<float> audio(1, (int) samples.size());
     std::copy(samples.begin(), samples.end(), audio.getWritePointer(0));
     return audio;
@@ -71,7 +54,7 @@ juce::StringArray settings()
 
 Report measure(const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, double sampleRate)
 {
-    const auto voice = makeVoice();
+    const auto voice = demoPhrase();
     const auto trace = PitchEstimate::trace(input, output, sampleRate);
     std::vector<double> before, after;
     for (size_t i = 0; i < trace.seconds.size(); ++i)

@@ -43,7 +43,6 @@ std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, i
     layout.outputBuses.add(set);
     processor->setBusesLayout(layout);
     processor->setRateAndBufferSizeDetails(sampleRate, blockSize);
-    processor->prepareToPlay(sampleRate, blockSize);
 
     if (preset.isNotEmpty() && !processor->getPresetManager()->setPreset(preset, true))
     {
@@ -65,9 +64,8 @@ std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, i
         host->setValueNotifyingHost(host->convertTo0to1(resolved->hostValue));
     }
 
-    // A file starts on its settings, not on a glide from the defaults.
-    for (auto* p : list->dspParameters)
-        p->init();
+    // As a host does: the settings are in place before playback starts.
+    processor->prepareToPlay(sampleRate, blockSize);
     return processor;
 }
 
