@@ -53,11 +53,12 @@ void PitchShifterPSOLA::init(int channelCount_, double rate)
     // as much again as 2N so that grain reads past the newest input still
     // fall inside (they are clamped to the array in any case).
     historyLength = uint64_t(headRoom) + 4 * N + ProcessBlock::maxFrames;
+    const uint64_t arrayLength = historyLength + std::max<uint64_t>(16384, 4 * N);
     for (auto& c : channels)
-        if (c->size != historyLength)
-            c = std::make_unique<ChannelData>(historyLength);
+        if (c->size != arrayLength)
+            c = std::make_unique<ChannelData>(arrayLength);
     while (channels.size() < size_t(std::max(channelCount_, 0)))
-        channels.push_back(std::make_unique<ChannelData>(historyLength));
+        channels.push_back(std::make_unique<ChannelData>(arrayLength));
 
     // Input marks are at least the shortest accepted period apart and span
     // from -2N to the end of the look-ahead.
@@ -77,7 +78,10 @@ void PitchShifterPSOLA::clear()
     for (auto* v : voices)
         v->clear();
     for (auto& c : channels)
+    {
         c->data.zero();
+        c->start = 0;
+    }
     inputMarks.clear();
     needsClear = false;
 }
@@ -176,7 +180,13 @@ void PitchShifterPSOLA::process(float* buffer, unsigned long frames, unsigned lo
         return;
 
     const long N = long(analysisLength);
-    float* history = channels[channel]->data.data;
+    ChannelData& ch = *channels[channel];
+    if (ch.start + historyLength > ch.size)
+    {
+        std::memmove(ch.data.data, ch.data.data + ch.start, size_t(headRoom + 2 * N) * sizeof(float));
+        ch.start = 0;
+    }
+    float* history = ch.data.data + ch.start;
     std::memcpy(history + headRoom + 2 * N, buffer, frames * sizeof(float));
 
     if (channel == 0)
@@ -193,7 +203,8 @@ void PitchShifterPSOLA::process(float* buffer, unsigned long frames, unsigned lo
     const long readLimit = long(frames) + 2 * N;
     for (size_t i = 0; i < voices.size(); ++i)
         voices[i]->render(history + base, buffer, frames, channel, parameters.forVoice(i), realTime, readLimit, base,
-                          long(historyLength) - base);
+                          long(ch.size - ch.start) - base);
 
-    std::memmove(history + headRoom, history + headRoom + long(frames), size_t(2 * N) * sizeof(float));
+    // The 2N samples before the next block now begin at head room again.
+    ch.start += frames;
 }

@@ -35,12 +35,17 @@ public:
     static constexpr float voicedFromNote = 36.0f;
     static constexpr float silenceLevel = 0.001f;
 
+    // One channel's input history. The history is a window that slides
+    // forward through a longer array, one block at a time, and is moved back
+    // to the array's start only when it reaches the end, instead of moving
+    // 2N samples after every block.
     struct ChannelData
     {
         explicit ChannelData(uint64_t length) : data(length), size(length) {}
         virtual ~ChannelData() = default;
         Buffer<float> data;
         uint64_t size;
+        uint64_t start = 0; // where the window begins
     };
 
     explicit PitchShifterPSOLA(size_t voiceCount = 10, bool perVoiceBuffers = false);
@@ -93,5 +98,7 @@ private:
     void layInputMarks(unsigned long frames);
     void ageInputMarks(unsigned long frames);
 
+    // The window: head room, 2N kept samples, the longest block, and 2N
+    // more that grain reads past the newest input may reach.
     uint64_t historyLength = 0;
 };

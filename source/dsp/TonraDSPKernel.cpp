@@ -30,7 +30,7 @@ int wholeIn(float value, int lo, int hi)
 
 uint64_t dryDelayLength(uint64_t analysisLength)
 {
-    return std::max<uint64_t>(16384, analysisLength + ProcessBlock::maxFrames);
+    return std::max<uint64_t>(16384, 2 * (analysisLength + ProcessBlock::maxFrames));
 }
 } // namespace
 
@@ -167,6 +167,7 @@ void TonraDSPKernel::applySettings()
         {
             d.data.zero();
             d.count = 0;
+            d.start = 0;
         }
     }
 
@@ -293,12 +294,19 @@ void TonraDSPKernel::processSubBlock(unsigned long frames, unsigned long startSa
     unisonDetuneInput = ParameterInput(parameterBuffers[UnisonDetune]);
     unisonStereoInput = ParameterInput(parameterBuffers[UnisonStereo]);
 
-    const long delay = shifter.realTime ? 0 : long(shifter.analysisLength);
+    // After this, data[start, start + frames) is the input delayed by d
+    // samples, and the d samples after it are the newest input.
+    const uint64_t delay = shifter.realTime ? 0 : shifter.analysisLength;
     for (size_t c = 0; c < channels; ++c)
     {
         ChannelData& d = dryDelay[c];
-        std::memmove(d.data.data, d.data.data + d.count, size_t(delay) * sizeof(float));
-        std::memcpy(d.data.data + delay, inputCopies[c].data, frames * sizeof(float));
+        d.start += uint64_t(d.count);
+        if (d.start + delay + frames > d.capacity)
+        {
+            std::memmove(d.data.data, d.data.data + d.start, size_t(delay) * sizeof(float));
+            d.start = 0;
+        }
+        std::memcpy(d.data.data + d.start + delay, inputCopies[c].data, frames * sizeof(float));
         d.count = int(frames);
     }
 
@@ -306,7 +314,7 @@ void TonraDSPKernel::processSubBlock(unsigned long frames, unsigned long startSa
     {
         std::memcpy(wetScratch.data, inputCopies[c].data, frames * sizeof(float));
         shifter.process(wetScratch.data, frames, c, set);
-        mix(dryDelay[c].data.data, wetScratch.data, frames);
+        mix(dryDelay[c].data.data + dryDelay[c].start, wetScratch.data, frames);
         outputGain.process(wetScratch.data, frames, parameterBuffers[OutputGain]);
 
         float* target = (out != nullptr && c < size_t(BufferList::maxChannels)) ? (*out)[int(c)] : nullptr;

@@ -39,12 +39,16 @@ public:
     // every sum of grains, voices and gain finite.
     static constexpr float inputLimit = 1.0e9f;
 
+    // One channel's dry delay line: the delayed samples sit in a window that
+    // slides forward through data and is moved back only when it reaches the
+    // end.
     struct ChannelData
     {
         explicit ChannelData(uint64_t length) : data(length), capacity(length) {}
-        int count = 0;
+        int count = 0; // frames written by the last block
         Buffer<float> data;
         uint64_t capacity;
+        uint64_t start = 0;
     };
 
     TonraDSPKernel();
