@@ -15,3 +15,4 @@ gtest_discover_tests(tonra_plugin_tests
         LABELS plugin
         ENVIRONMENT "TONRA_INFO_URL=")
 include(host.cmake)
+include(render.cmake)

@@ -234,6 +234,7 @@ TEST(SameResultInEveryHost, RendererVst3AndLv2Agree)
                                                    outFile.getFullPathName(), "--preset", presetName, "--block",
                                                    juce::String(blockSize), "--float", "--quiet" }));
     const auto log = renderer.readAllProcessOutput();
+    renderer.waitForProcessToFinish(60000);
     ASSERT_EQ(renderer.getExitCode(), 0u) << log;
 
     juce::AudioFormatManager formats;
