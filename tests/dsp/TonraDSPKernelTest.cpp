@@ -146,12 +146,15 @@ TEST(TonraDSPKernel, TransposesByTheInterval)
         double ratio;
         double tolerance; // relative
         double rate;
+        bool realTime = false;
     } cases[] = {
         { "+12 halves the period", 12.0f, 2.0, 0.005, 48000 },
         { "+7 is a fifth", 7.0f, 1.498, 0.005, 48000 },
         { "-5 is a fourth down", -5.0f, std::pow(2.0, -5.0 / 12.0), 0.005, 48000 },
         { "+12 at 192 kHz", 12.0f, 2.0, 0.005, 192000 },
         { "+7 at 44.1 kHz", 7.0f, 1.498, 0.005, 44100 },
+        { "+7 in real-time mode", 7.0f, 1.498, 0.005, 48000, true },
+        { "-12 in real-time mode", -12.0f, 0.5, 0.005, 48000, true },
     };
     for (const auto& c : cases)
     {
@@ -160,6 +163,7 @@ TEST(TonraDSPKernel, TransposesByTheInterval)
         const auto in = voice.render(c.rate);
         KernelRig rig(c.rate);
         rig.set(Pitch, c.semitones);
+        rig.set(RealTime, c.realTime ? 1.0f : 0.0f);
         const auto out = rig.run(in);
         const double inHz = medianFrequency(in, c.rate, 0.3, 1.1, 0);
         const double outHz = medianFrequency(out.left, c.rate, 0.3, 1.1, unsigned(rig.kernel->getLatency()));
