@@ -232,3 +232,35 @@ TEST(ParameterBridge, UndoAndRedoWalkTheHistory)
     EXPECT_NEAR(hostValue(*p, "Formant"), 3.0f, 1e-4f);
 }
 } // namespace
+
+namespace
+{
+TEST(ParameterBridge, PlaybackStartsOnTheRestoredValues)
+{
+    auto source = makeProcessor();
+    setHostValue(*source, "Formant", 5.0f);
+    setHostValue(*source, "DryWet", 30.0f);
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+
+    auto p = makeProcessor();
+    p->setStateInformation(state.getData(), (int) state.getSize());
+    p->prepareToPlay(48000, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p->processBlock(buffer, midi);
+
+    auto* kernel = static_cast<TonraDSPKernel*>(p->getKernel());
+    // No glide from the defaults: the first sample already has the value.
+    EXPECT_FLOAT_EQ(kernel->parameterBuffers[TonraParam::Formant][0], 5.0f);
+    EXPECT_FLOAT_EQ(kernel->parameterBuffers[TonraParam::DryWet][0], 30.0f);
+
+    // Later changes still glide.
+    setHostValue(*p, "Formant", -5.0f);
+    p->processBlock(buffer, midi);
+    EXPECT_FLOAT_EQ(kernel->parameterBuffers[TonraParam::Formant][0], 5.0f);
+    EXPECT_LT(kernel->parameterBuffers[TonraParam::Formant][255], 5.0f);
+    EXPECT_GT(kernel->parameterBuffers[TonraParam::Formant][255], -5.0f);
+}
+} // namespace
