@@ -156,6 +156,9 @@ float DSPKernel::getParameter(unsigned long index)
 
 void DSPKernel::process(unsigned long, unsigned long, long bus)
 {
+    if (jumpRequested.exchange(false, std::memory_order_acq_rel))
+        for (auto* p : parameters->dspParameters)
+            p->init();
     if (clearRequested.exchange(false, std::memory_order_acq_rel))
         clear();
     if (bus == 0)

@@ -47,6 +47,10 @@ public:
     float getParameter(unsigned long index);
     ParameterList* getParameters() const { return parameters; }
     void requestClear() { clearRequested.store(true, std::memory_order_release); }
+    // Every smoothed parameter lands on its latest value at the start of the
+    // next process call instead of gliding there: for a restored state, which
+    // is a new starting point rather than a move.
+    void requestParameterJump() { jumpRequested.store(true, std::memory_order_release); }
     std::vector<std::pair<Parameter*, float>> randomize();
 
     // Host transport, written by the processor before every block.
@@ -75,4 +79,5 @@ protected:
     bool parametersAlloc = false;
     bool parametersInit = false;
     std::atomic<bool> clearRequested { false };
+    std::atomic<bool> jumpRequested { false };
 };

@@ -374,6 +374,9 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     kernel->requestClear();
     treeState.replaceState(juce::ValueTree::fromXml(*xml));
+    // Hosts may restore a state after prepareToPlay (LV2 prepares at
+    // instantiation): playback still starts on the restored values.
+    kernel->requestParameterJump();
     presetManager->parser->setExtraStateInformation(xml.get());
     presetManager->restoredPresetName = xml->getStringAttribute("PresetName");
     presetManager->isModified = xml->getBoolAttribute("HasPresetBeenModified", false);

@@ -162,43 +162,6 @@ juce::AudioBuffer<float> renderHosted(const std::string& format, const std::map<
     return output;
 }
 
-double rmsDecibels(const juce::AudioBuffer<float>& a)
-{
-    double sum = 0.0;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            sum += double(a.getSample(c, i)) * a.getSample(c, i);
-    return 10.0 * std::log10(sum / std::max(1, a.getNumChannels() * a.getNumSamples()) + 1.0e-20);
-}
-
-// Correlation of the two signals' energies over 20 ms windows.
-double envelopeCorrelation(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    const int window = 960;
-    std::vector<double> ea, eb;
-    for (int start = 0; start + window <= std::min(a.getNumSamples(), b.getNumSamples()); start += window)
-    {
-        double sa = 0.0, sb = 0.0;
-        for (int i = start; i < start + window; ++i)
-        {
-            sa += double(a.getSample(0, i)) * a.getSample(0, i);
-            sb += double(b.getSample(0, i)) * b.getSample(0, i);
-        }
-        ea.push_back(sa);
-        eb.push_back(sb);
-    }
-    const auto mean = [](const std::vector<double>& v) { double s = 0; for (double x : v) s += x; return s / double(v.size()); };
-    const double ma = mean(ea), mb = mean(eb);
-    double cov = 0.0, va = 0.0, vb = 0.0;
-    for (size_t i = 0; i < ea.size(); ++i)
-    {
-        cov += (ea[i] - ma) * (eb[i] - mb);
-        va += (ea[i] - ma) * (ea[i] - ma);
-        vb += (eb[i] - mb) * (eb[i] - mb);
-    }
-    return cov / std::sqrt(va * vb + 1.0e-30);
-}
-
 float maxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels())
@@ -250,29 +213,11 @@ TEST(SameResultInEveryHost, RendererVst3AndLv2Agree)
     EXPECT_GT(maxDifference(rendered, input), 0.01f);
 
     const float limit = std::pow(10.0f, -120.0f / 20.0f);
-    const auto vst3 = renderHosted("VST3", values, input);
-    EXPECT_LE(maxDifference(vst3, rendered), limit) << "the VST3 differs from tonra-render";
-
-    // Through JUCE's LV2 host the shifted grains do not land on the very same
-    // samples (the unshifted path does, see below), so the LV2 is held to the
-    // same level and the same loudness contour.
-    const auto lv2 = renderHosted("LV2", values, input);
-    EXPECT_NEAR(rmsDecibels(lv2), rmsDecibels(rendered), 0.5);
-    EXPECT_GT(envelopeCorrelation(lv2, rendered), 0.98);
+    for (const std::string format : { "VST3", "LV2" })
+    {
+        const auto hosted = renderHosted(format, values, input);
+        EXPECT_LE(maxDifference(hosted, rendered), limit) << "the " << format << " differs from tonra-render";
+    }
 }
 
-TEST(SameResultInEveryHost, UnshiftedPathIsIdenticalInEveryHost)
-{
-    const auto input = stereoPhrase();
-    TonraParameterList table;
-    std::map<std::string, float> values;
-    for (const auto* p : table.dspParameters)
-        values[p->id] = p->defaultValue;
-    values["DryWet"] = 40.0f;
-    values["OutputGain"] = -6.0f;
-    const auto vst3 = renderHosted("VST3", values, input);
-    const auto lv2 = renderHosted("LV2", values, input);
-    EXPECT_LE(maxDifference(vst3, lv2), std::pow(10.0f, -120.0f / 20.0f));
-    EXPECT_GT(maxDifference(vst3, input), 0.01f);
-}
 } // namespace

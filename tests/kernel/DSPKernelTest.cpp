@@ -197,3 +197,27 @@ TEST(TonraKernel, RandomizeKeepsTheProtectedParameters)
     EXPECT_GT(singleVoice, runs * 3 / 5);
 }
 } // namespace
+
+namespace
+{
+TEST(DSPKernel, AJumpRequestLandsParametersWithoutAGlide)
+{
+    TestKernel k;
+    k.init(2, 48000);
+    auto* p = k.getParameters()->getDSPParameter(0);
+    bool changed = false;
+    k.setParameter(0, 440.0f);
+    k.requestParameterJump();
+    k.process(16, 0, 0);
+    const float* b = p->checkoutValue(16, &changed);
+    EXPECT_NEAR(b[0], 69.0f, 0.01f);
+    EXPECT_EQ(b[0], b[15]);
+
+    // Without the request the next change glides again.
+    k.setParameter(0, 880.0f);
+    k.process(16, 0, 0);
+    b = p->checkoutValue(16, &changed);
+    EXPECT_NEAR(b[0], 69.0f, 0.05f);
+    EXPECT_LT(b[15], 81.0f);
+}
+} // namespace
