@@ -1,0 +1,42 @@
+#pragma once
+
+#include "editor/containers/ContainerLookAndFeel.h"
+#include "editor/containers/CustomToggleButton.h"
+#include "editor/containers/UIContainer.h"
+
+#include <atomic>
+#include <memory>
+
+// A row (or column) of exclusive buttons, one per value of a choice parameter.
+class RadioContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    RadioContainer(Parameter* parameter, std::string title, std::vector<std::string> labels);
+    ~RadioContainer() override;
+
+    void addButton(int value, const std::string& text);
+    int buttonsCount() const { return (int) buttons.size(); }
+    void setIsHorizontal(bool b);
+    void setForceAdapt(bool b);
+
+    void parameterChanged(const juce::String& id, float value) override;
+    void updateState(juce::ToggleButton* button, int value);
+
+    void attach(juce::AudioProcessorValueTreeState& tree) override;
+    void setMainColor(juce::Colour c) override;
+    void setIsGrey(bool grey) override;
+    void update() override;
+    void resized() override;
+
+    juce::ToggleButton* getButton(int i) { return buttons[(size_t) i].get(); }
+
+private:
+    std::vector<std::unique_ptr<CustomToggleButton>> buttons;
+    ContainerLookAndFeel lookAndFeel;
+    bool forceAdapt = false;
+    bool isHorizontal = false;
+    juce::AudioProcessorValueTreeState* tree = nullptr;
+    juce::RangedAudioParameter* hostParameter = nullptr;
+    std::atomic<int> selectedIndex { 0 };
+    std::atomic<bool> pendingUpdate { false };
+};
