@@ -1,0 +1,108 @@
+#include "editor/TonraDesign.h"
+
+#include "editor/DesignColours.h"
+#include "editor/layout/Page.h"
+#include "editor/layout/Section.h"
+#include "parameters/TonraParameterList.h"
+
+namespace
+{
+const char* const appLogoSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 400 400" width="400" height="400">)"
+    R"(<rect x="0" y="0" width="400" height="400" fill="#000000" fill-opacity="0"/>)"
+    R"(<path d="M200 60 a140 140 0 1 0 0.1 0 Z M200 110 a90 90 0 1 1 -0.1 0 Z" fill="#FFFFFF" fill-rule="evenodd"/>)"
+    R"(<path d="M250 250 L330 330 L250 330 Z" fill="#00B8F8"/>)"
+    R"(</svg>)";
+
+UIParameter slot(int index, float height, float offset = 0.0f, float width = 1.0f, std::vector<int> shared = {})
+{
+    return UIParameter { index, height, offset, width, std::move(shared) };
+}
+} // namespace
+
+TonraDesign::TonraDesign()
+{
+    using namespace TonraParam;
+    designWidth = 1100;
+    designHeight = 590;
+    minScale = 0.5f;
+    maxScale = 1.2f;
+
+    appLogo = juce::parseXML(appLogoSvg);
+
+    tuneSection = std::make_unique<Section>(
+        std::vector<UIColumn> { { { slot(Key, 0.5f), slot(Scale, 0.5f), slot(TuneCorrection, 1.0f),
+                                    slot(CorrectionSpeed, 1.0f) },
+                                  1.0f } },
+        "TUNE", TonraColours::green, TuneState, -1, false, true, true);
+    // FINE sits over the pitch knob's upper left corner: the knob moves up by
+    // FINE's height. LINK sits in the narrow middle column at the knob's mid-height.
+    voiceSection = std::make_unique<Section>(
+        std::vector<UIColumn> {
+            { { slot(PitchShiftingMode, 0.39f, 0.0f, 2.15f), slot(Fine, 0.22f, 0.0f, 0.2f),
+                slot(Pitch, 1.8f, -0.22f, 1.0f, { FlattenNote }), slot(Stereo, 0.63f, 0.0f, 2.15f) },
+              1.0f },
+            { { slot(Link, 0.6f, 1.1f) }, 0.15f },
+            { { slot(Formant, 1.8f, 0.39f) }, 1.0f } },
+        "TONRA", TonraColours::blue, -1, -1, false, true, true);
+    vibratoSection = std::make_unique<Section>(
+        std::vector<UIColumn> { { { slot(VibratoAttack, 1.0f), slot(VibratoSpeed, 1.0f), slot(VibratoAmount, 1.0f) }, 1.0f } },
+        "VIBRATO", TonraColours::orange, -1, -1, false, true, true);
+    unisonSection = std::make_unique<Section>(
+        std::vector<UIColumn> {
+            { { slot(UnisonVoiceCount, 1.0f), slot(UnisonDetune, 1.0f), slot(UnisonStereo, 1.0f) }, 1.0f } },
+        "UNISON", TonraColours::red, -1, -1, false, true, true);
+    outputSection = std::make_unique<Section>(
+        std::vector<UIColumn> { { { slot(OutputGain, 1.0f), slot(DryWet, 1.7f), slot(RealTime, 0.3f) }, 1.0f } },
+        "OUTPUT", TonraColours::neutral, -1, -1, false, true, true);
+
+    page = std::make_unique<Page>(
+        std::vector<UISection> { { tuneSection.get(), 1.0f, 0, 1.0f, 0 },
+                                 { vibratoSection.get(), 1.0f, 0, 1.0f, 0 },
+                                 { voiceSection.get(), 4.0f, 0, 1.0f, 0 },
+                                 { unisonSection.get(), 1.0f, 0, 1.0f, 0 },
+                                 { outputSection.get(), 1.0f, 0, 1.0f, 0 } },
+        "TONRA");
+
+    mutableGroup = new MutableGroup(PitchShiftingMode, { { Pitch, Fine, Link }, { FlattenNote } });
+    // Detune and spread mean nothing with a single voice.
+    unisonGroup = new ParameterGroup({ { UnisonVoiceCount, { 2, 3, 4, 5, 6, 7, 8, 9, 10 } } },
+                                     { UnisonDetune, UnisonStereo }, false);
+}
+
+TonraDesign::~TonraDesign()
+{
+    // The page holds the sections as children; it goes first.
+    page.reset();
+}
+
+std::map<int, ParameterUISettings> TonraDesign::getUiSettings()
+{
+    using namespace TonraParam;
+    const auto entry = [](std::string title, int type, std::vector<std::string> labels = {}) {
+        return ParameterUISettings(std::move(title), type, {}, false, std::move(labels), { false, false }, {});
+    };
+    return {
+        { DryWet, entry("DRY/WET", ContainerType::Slider) },
+        { OutputGain, entry("GAIN", ContainerType::Knob) },
+        { RealTime, entry("REALTIME", ContainerType::OnOff, { "REAL TIME", "REAL TIME" }) },
+        { PitchShiftingMode, entry("MODE", ContainerType::Radio) },
+        { Pitch, entry("PITCH", ContainerType::Knob) },
+        { Fine, entry("FINE", ContainerType::OnOff, { "FINE", "FINE" }) },
+        { FlattenNote, entry("NOTE", ContainerType::Knob) },
+        { Formant, entry("FORMANT", ContainerType::Knob) },
+        { Link, entry("LINK", ContainerType::OnOff, { "=", "=" }) },
+        { Stereo, entry("STEREO", ContainerType::Slider) },
+        { VibratoAttack, entry("ATTACK", ContainerType::Knob) },
+        { VibratoSpeed, entry("SPEED", ContainerType::Knob) },
+        { VibratoAmount, entry("AMOUNT", ContainerType::Knob) },
+        { UnisonVoiceCount, entry("VOICES", ContainerType::Knob) },
+        { UnisonDetune, entry("DETUNE", ContainerType::Knob) },
+        { UnisonStereo, entry("STEREO", ContainerType::Knob) },
+        { TuneState, entry("", ContainerType::OnOff) },
+        { TuneCorrection, entry("CORRECTION", ContainerType::Knob) },
+        { Scale, entry("SCALE", ContainerType::DropdownList) },
+        { Key, entry("KEY", ContainerType::DropdownList) },
+        { CorrectionSpeed, entry("SPEED", ContainerType::Knob) },
+    };
+}

@@ -1,0 +1,80 @@
+#include "editor/layout/Page.h"
+
+#include "editor/layout/Section.h"
+
+#include <map>
+
+Page::Page(std::vector<UISection> sections_, std::string name_) : sections(std::move(sections_)), name(std::move(name_))
+{
+    std::map<int, float> rowWidth;
+    std::map<int, float> rowHeight;
+    for (const auto& s : sections)
+    {
+        addAndMakeVisible(s.section);
+        rowWidth[s.row] += s.width;
+        rowHeight[s.row] = std::max(rowHeight[s.row], s.height);
+    }
+    for (const auto& [row, w] : rowWidth)
+        maxRowWidth = std::max(maxRowWidth, w);
+    for (const auto& [row, h] : rowHeight)
+        totalHeight += h;
+}
+
+void Page::resized()
+{
+    if (maxRowWidth <= 0.0f || totalHeight <= 0.0f)
+        return;
+    float x = 0.0f, y = 0.0f;
+    int currentRow = 0;
+    std::vector<float> lefts, bottoms;
+    for (const auto& s : sections)
+    {
+        if (s.row != currentRow)
+        {
+            x = lefts.at((size_t) s.anchor);
+            y = bottoms.at((size_t) s.anchor);
+            lefts.clear();
+            bottoms.clear();
+            currentRow = s.row;
+        }
+        const float w = s.width * getWidth() / maxRowWidth;
+        const float h = s.height * getHeight() / totalHeight;
+        s.section->setBounds((int) x, (int) y, (int) w, (int) h);
+        lefts.push_back(x);
+        bottoms.push_back(y + h);
+        x += w;
+    }
+}
+
+PageSelector::PageSelector(PageSelectorDelegate* delegate_) : delegate(delegate_) {}
+
+PageSelector::~PageSelector() = default;
+
+void PageSelector::init(std::vector<std::string> names, int current)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        auto button = std::make_unique<juce::ToggleButton>(juce::String(names[i]));
+        button->setRadioGroupId(1);
+        button->setClickingTogglesState(true);
+        if ((int) i == current)
+            button->setToggleState(true, juce::dontSendNotification);
+        const int index = (int) i;
+        button->onClick = [this, index] {
+            if (delegate != nullptr)
+                delegate->onPageSelected(index);
+        };
+        addAndMakeVisible(*button);
+        buttons.push_back(std::move(button));
+    }
+    resized();
+}
+
+void PageSelector::resized()
+{
+    if (buttons.empty())
+        return;
+    const float bw = std::max(0, getWidth() - 2) / (float) buttons.size();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setBounds((int) (1 + i * bw), 1, (int) bw, std::max(0, getHeight() - 2));
+}
