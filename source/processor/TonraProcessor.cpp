@@ -1,6 +1,9 @@
 #include "processor/TonraProcessor.h"
 
 #include "dsp/TonraDSPKernel.h"
+#include "editor/ContainerBuilder.h"
+#include "editor/TonraDesign.h"
+#include "editor/TonraEditor.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetParser.h"
 
@@ -14,7 +17,7 @@ TonraProcessor::TonraProcessor(DSPKernel* kernel_, std::string productId_, Prese
 
 juce::AudioProcessorEditor* TonraProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new TonraEditor(*this, new TonraDesign(), new ContainerBuilder());
 }
 
 TonraProcessor* TonraProcessor::create()

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor/ContainerBuilder.h"
+#include "editor/PluginDesign.h"
+#include "editor/layout/Page.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class PluginProcessor;
+class ControlEditorOverlay;
+
+// The plug-in window, generated from a design: one container per parameter,
+// placed in the design's sections and pages, scaled from the window height.
+//
+// Threads: built, laid out, timed and destroyed on the message thread.
+// parameterChanged() is called on whatever thread changes a host parameter
+// (host automation may use the audio thread): it only stores integers and
+// raises dirty flags (atomics) that the 60 Hz timer applies. The timer does a
+// flag test per container per tick and repaints only what changed.
+class Editor : public juce::AudioProcessorEditor,
+               public juce::AudioProcessorValueTreeState::Listener,
+               public UIContainerDelegate,
+               public PageSelectorDelegate,
+               public juce::Timer
+{
+public:
+    Editor(PluginProcessor& processor, PluginDesign* design, ContainerBuilder* builder);
+    ~Editor() override;
+
+    void timerCallback() override;
+    void parameterChanged(const juce::String& id, float value) override;
+    void onRightClickOnControl(std::vector<ControlParameter> controls) override;
+    void onPageSelected(int index) override;
+
+    float getParameterValue(int index);
+    void setParameterValue(int index, float value, int sourceIndex);
+    bool idMatchesParameter(const juce::String& id, int index);
+
+    void initParameterGroups();
+    void updateAllParameterGroups();
+    void updateParameterGroup(ParameterGroup* group);
+    void updateMutableGroup(MutableGroup* group);
+    void updateControls();
+
+    UIContainer* getContainer(int index) const;
+    const std::map<int, UIContainer*>& getContainers() const { return containers; }
+    PluginDesign* getDesign() const { return design.get(); }
+    ControlEditorOverlay& getControlEditorOverlay() { return *controlEditorOverlay; }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+protected:
+    std::map<int, UIContainer*> containers;
+    PluginProcessor* processor;
+
+private:
+    std::unique_ptr<PluginDesign> design;
+    std::unique_ptr<ControlEditorOverlay> controlEditorOverlay;
+    std::unique_ptr<PageSelector> pageSelector;
+    std::vector<ParameterGroup*> parameterGroups;
+    bool initialised = false;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "editor/TonraEditor.h"
+#include "processor/TonraProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A processor with its editor open, as a host would have it.
+struct EditorFixture : ::testing::Test
+{
+    std::unique_ptr<TonraProcessor> processor { TonraProcessor::create() };
+    std::unique_ptr<TonraEditor> editor { open() };
+
+    TonraEditor* open() { return dynamic_cast<TonraEditor*>(processor->createEditor()); }
+
+    void reopen()
+    {
+        editor.reset();
+        editor.reset(open());
+    }
+
+    juce::RangedAudioParameter* host(int index)
+    {
+        return processor->getTreeState().getParameter(
+            juce::String(processor->getKernel()->getParameters()->getDSPParameter(index)->id));
+    }
+
+    // Sets a host value as automation would: straight on the host parameter.
+    void automate(int index, float plain)
+    {
+        auto* h = host(index);
+        h->setValueNotifyingHost(h->convertTo0to1(plain));
+    }
+
+    float value(int index) { return processor->getParameterValue(index); }
+
+    // One editor tick and one processor tick, in the order the message thread may run them.
+    void tick()
+    {
+        editor->timerCallback();
+        processor->timerCallback();
+    }
+
+    template <typename T>
+    T* container(int index)
+    {
+        auto* c = dynamic_cast<T*>(editor->getContainer(index));
+        EXPECT_NE(c, nullptr) << index;
+        return c;
+    }
+};
