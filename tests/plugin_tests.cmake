@@ -3,7 +3,7 @@
 file(GLOB TONRA_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS
      "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/presets/*.cpp"
-     "${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp")
 
 add_executable(tonra_plugin_tests ${TONRA_PLUGIN_TEST_SOURCES})
