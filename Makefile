@@ -13,7 +13,7 @@ DEMO_DIR    ?= demo
 
 ARTEFACTS = $(BUILD)/source/QUARVOTonra_artefacts/$(BUILD_TYPE)
 
-.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan benchmark clean
+.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan benchmark pictures clean
 
 demo: install render-demo
 
@@ -62,6 +62,12 @@ sanitize-tsan: setup
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 \
 	    ctest --test-dir $(BUILD)-tsan --output-on-failure --no-tests=error -j $(JOBS) -R 'Thread'
+
+# The header, browser, dialogs and overlays as PNG files in pictures/, drawn
+# without a display.
+pictures: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tonra-pictures
+	$(BUILD)/tools/tonra-pictures/tonra-pictures pictures
 
 benchmark: build
 	$(BUILD)/benchmarks/tonra_benchmarks --benchmark_counters_tabular=true

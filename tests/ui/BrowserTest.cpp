@@ -212,3 +212,29 @@ TEST(CategoriesSelector, LongTagsWrapIntoCentredRows)
     EXPECT_EQ(b[4]->getBounds(), juce::Rectangle<int>(816, 0, 204, 90));
 }
 } // namespace
+
+namespace
+{
+TEST(PresetBrowser, EveryPartStaysInsideTheBrowserAtEverySize)
+{
+    HeaderRig rig;
+    for (int height : { 708, 590, 295 })
+    {
+        CommonLookAndFeel::setCurrentWindowHeight(float(height));
+        const int header = int(CommonLookAndFeel::getHeaderHeight());
+        const int width = height * 1100 / 590;
+        rig.browser().setBounds(0, header, width, height - header);
+        const auto inside = rig.browser().getLocalBounds();
+        for (auto* child : rig.browser().getChildren())
+        {
+            if (child->isVisible())
+            {
+                EXPECT_TRUE(inside.contains(child->getBounds())) << child->getName() << " at " << height;
+            }
+        }
+        EXPECT_LT(rig.browser().saveButton.getRight(), rig.browser().saveAsButton.getX());
+        EXPECT_LT(rig.browser().deleteButton.getRight(), rig.browser().doneButton.getX());
+    }
+    CommonLookAndFeel::setCurrentWindowHeight(590.0f);
+}
+} // namespace

@@ -229,12 +229,16 @@ void PresetBrowser::resized()
     directoryList.setRowHeight(rowHeight);
     presetList.setRowHeight(rowHeight);
 
+    // The four buttons share the width of the search field with one margin
+    // between neighbours, so the last one ends where the lists end instead of
+    // running past the browser's edge.
     const float hm = CommonLookAndFeel::getHorizontalMargin();
+    const float buttonWidth = (l - d - 3.0f * hm) / 4.0f;
     juce::TextButton* buttons[] = { &saveButton, &saveAsButton, &deleteButton, &doneButton };
     for (int i = 0; i < 4; ++i)
-        buttons[i]->setBounds(juce::Rectangle<float>(m + f + (float(i) * l) / 4.0f, y + H + f, l / 4.0f - hm - 0.25f * d,
-                                                     h - H - d)
-                                  .toNearestInt());
+        buttons[i]->setBounds(
+            juce::Rectangle<float>(m + f + float(i) * (buttonWidth + hm), y + H + f, buttonWidth, h - H - d)
+                .toNearestInt());
 
     confirmDialog.setBounds(getLocalBounds());
     saveAsDialog.setBounds(getLocalBounds());

@@ -57,6 +57,8 @@ void SaveAsDialog::setSelectedPreset(Preset* preset)
     if (preset == nullptr || preset->isDefault())
         return;
     nameField.setText(preset->name, juce::sendNotification);
+    // The editor posts its change message; the button follows the new name at once.
+    updateSaveButton();
     categoriesSelector.selectCategories(preset->categories);
 }
 

@@ -1,0 +1,149 @@
+// tonra-pictures OUTPUT_FOLDER
+//
+// Renders the editor's header, preset browser, dialogs and overlays at the
+// design size into PNG files, without a window or a display. It works on a
+// private, empty documents and settings folder, so the user's presets and
+// favourites are neither shown nor touched.
+
+#include "FontData.h"
+#include "editor/lookandfeel/CommonLookAndFeel.h"
+#include "presets/PresetManager.h"
+#include "processor/TonraProcessor.h"
+#include "ui/browser/PresetBrowser.h"
+#include "ui/header/PluginHeader.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr int designWidth = 1100;
+constexpr int designHeight = 590;
+
+// The editor's window as far as these pictures need it: the background, the
+// header on top and the overlays below it.
+class Window : public juce::Component
+{
+public:
+    void paint(juce::Graphics& g) override { g.fillAll(Quarvo::background); }
+};
+
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (!out.openedOk())
+        return false;
+    juce::PNGImageFormat png;
+    return png.writeImageToStream(image, out);
+}
+
+Preset* firstFactoryPreset(PresetManager& library)
+{
+    for (auto* p : library.presets)
+        if (!p->isUser() && !p->isDefault())
+            return p;
+    return nullptr;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: tonra-pictures OUTPUT_FOLDER\n");
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                          .getNonexistentChildFile("tonra-pictures", "", false);
+    home.getChildFile("Documents").createDirectory();
+    home.getChildFile("Settings").createDirectory();
+    setenv("TONRA_DOCUMENTS_DIR", home.getChildFile("Documents").getFullPathName().toRawUTF8(), 1);
+    setenv("TONRA_SETTINGS_DIR", home.getChildFile("Settings").getFullPathName().toRawUTF8(), 1);
+    setenv("TONRA_INFO_URL", "", 1);
+
+    const juce::File outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    if (!outputFolder.createDirectory())
+    {
+        std::fprintf(stderr, "tonra-pictures: cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    int failures = 0;
+    {
+        std::unique_ptr<TonraProcessor> processor(TonraProcessor::create());
+        auto& library = *processor->getPresetManager();
+
+        CommonLookAndFeel::initValues(float(designHeight), false, false);
+        const int headerHeight = int(CommonLookAndFeel::getHeaderHeight());
+
+        auto logo = juce::parseXML(juce::String::fromUTF8(FontData::TONRA_svg));
+        PluginHeader header(logo.get(), {}, {}, {}, false, TONRA_PRODUCT_ID);
+        header.setPresetManager(&library);
+        header.setDirectories(library.directories);
+        header.setPresets(library.filterPresets());
+        if (auto* preset = firstFactoryPreset(library))
+            if (library.setPreset(preset) && library.selectedPreset != nullptr)
+                header.selectPreset(library.selectedPreset);
+        header.updateUI();
+
+        Window window;
+        window.setSize(designWidth, designHeight);
+        window.addAndMakeVisible(header);
+        header.setBounds(0, 0, designWidth, headerHeight);
+        auto& overlays = header.getOverlays();
+        for (auto* overlay : overlays.overlays)
+        {
+            window.addChildComponent(*overlay);
+            overlay->setBounds(0, headerHeight, designWidth, designHeight - headerHeight);
+        }
+        auto& browser = *header.getBrowser();
+
+        auto shoot = [&](const char* name, juce::Rectangle<int> area) {
+            const auto file = outputFolder.getChildFile(name);
+            if (writePng(window.createComponentSnapshot(area, true, 1.0f), file))
+                std::printf("%s\n", file.getFullPathName().toRawUTF8());
+            else
+            {
+                std::fprintf(stderr, "tonra-pictures: cannot write %s\n", file.getFullPathName().toRawUTF8());
+                ++failures;
+            }
+        };
+
+        shoot("header.png", header.getBounds());
+
+        header.latestVersion = "1.1.0";
+        header.webUrl = "https://quarvo.audio/help/tonra";
+        header.updateUI();
+        shoot("header-new-version.png", header.getBounds());
+
+        overlays.show(OverlaysManager::presetBrowser);
+        shoot("browser.png", window.getLocalBounds());
+
+        browser.saveAsDialog.setVisible(true);
+        shoot("save-as-dialog.png", window.getLocalBounds());
+        browser.saveAsDialog.setVisible(false);
+
+        browser.confirmDialog.setActionButton(ConfirmDialog::DELETE);
+        browser.confirmDialog.setVisible(true);
+        shoot("delete-confirmation.png", window.getLocalBounds());
+        browser.confirmDialog.setVisible(false);
+
+        overlays.show(OverlaysManager::about);
+        shoot("about-overlay.png", window.getLocalBounds());
+
+        overlays.displayAlert("The preset could not be saved.");
+        shoot("alert-overlay.png", window.getLocalBounds());
+
+        overlays.hideAll();
+        window.removeAllChildren();
+    }
+    home.deleteRecursively();
+    return failures == 0 ? 0 : 1;
+}
