@@ -154,6 +154,23 @@ TEST(SaveAsDialog, SavesOnlyANonEmptyNameExactlyAsTyped)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST(SaveAsDialog, NamesThatCannotBeFileNamesAreRefused)
+{
+    SaveAsDialog dialog;
+    RecordingSaveAs delegate;
+    dialog.delegate = &delegate;
+    for (const char* name : { "a/b", "..\\x", "C:", "what?", "tab\there", "<lead>" })
+    {
+        dialog.nameField.setText(name, juce::sendNotification);
+        uitest::settle();
+        EXPECT_FALSE(dialog.saveButton.isEnabled()) << name;
+        dialog.saveAs();
+    }
+    EXPECT_TRUE(delegate.names.isEmpty());
+    for (const char* name : { "Lead 2", "Ünïcode Pad", "a.b-c_d (e)" })
+        EXPECT_TRUE(SaveAsDialog::isSavableName(juce::String::fromUTF8(name))) << name;
+}
+
 TEST(SaveAsDialog, DefaultPresetLeavesNameAndCategoriesAlone)
 {
     SaveAsDialog dialog;

@@ -6,7 +6,9 @@
 // favourites are neither shown nor touched.
 
 #include "FontData.h"
+#include "editor/lookandfeel/ButtonLookAndFeel.h"
 #include "editor/lookandfeel/CommonLookAndFeel.h"
+#include "editor/lookandfeel/SliderLookAndFeel.h"
 #include "presets/PresetManager.h"
 #include "processor/TonraProcessor.h"
 #include "ui/browser/PresetBrowser.h"
@@ -40,6 +42,80 @@ bool writePng(const juce::Image& image, const juce::File& file)
     juce::PNGImageFormat png;
     return png.writeImageToStream(image, out);
 }
+
+// The controls' look-and-feels on their own: knobs at minimum, middle and
+// maximum, the two bar sliders, a plain toggle off and on, and the section
+// power symbol on and off.
+class ControlsSheet : public Window
+{
+public:
+    ControlsSheet()
+    {
+        for (auto* look : { &knobLook, &barLook, &centreLook })
+            look->mainColour = Quarvo::blue;
+        barLook.valueText = "42 %";
+        centreLook.fromCentre = true;
+        const double values[] = { 0.0, 0.5, 1.0 };
+        for (int i = 0; i < 3; ++i)
+        {
+            knobLooks[i].mainColour = Quarvo::green;
+            knobLooks[i].valueText = juce::String(int(values[i] * 100)) + " %";
+            knobs[i].setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+            knobs[i].setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+            knobs[i].setRange(0.0, 1.0);
+            knobs[i].setValue(values[i], juce::dontSendNotification);
+            knobs[i].setLookAndFeel(&knobLooks[i]);
+            addAndMakeVisible(knobs[i]);
+        }
+        dryWet.setSliderStyle(juce::Slider::LinearVertical);
+        stereo.setSliderStyle(juce::Slider::LinearHorizontal);
+        for (auto* s : { &dryWet, &stereo })
+        {
+            s->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+            s->setRange(-1.0, 1.0);
+            s->setValue(0.4, juce::dontSendNotification);
+            addAndMakeVisible(*s);
+        }
+        dryWet.setLookAndFeel(&barLook);
+        stereo.setLookAndFeel(&centreLook);
+
+        for (auto* look : { &toggleLook, &powerLook })
+            look->mainColour = Quarvo::orange;
+        toggleLook.onText = toggleLook.offText = "FINE";
+        powerLook.powerSymbol = powerLook.iconMode = true;
+        for (int i = 0; i < 2; ++i)
+        {
+            toggles[i].setToggleState(i == 1, juce::dontSendNotification);
+            toggles[i].setLookAndFeel(&toggleLook);
+            powers[i].setToggleState(i == 1, juce::dontSendNotification);
+            powers[i].setLookAndFeel(&powerLook);
+            addAndMakeVisible(toggles[i]);
+            addAndMakeVisible(powers[i]);
+        }
+        setSize(designWidth, 300);
+        for (int i = 0; i < 3; ++i)
+            knobs[i].setBounds(20 + i * 150, 20, 130, 130);
+        dryWet.setBounds(500, 20, 60, 260);
+        stereo.setBounds(600, 20, 300, 40);
+        for (int i = 0; i < 2; ++i)
+        {
+            toggles[i].setBounds(20 + i * 150, 200, 120, 40);
+            powers[i].setBounds(320 + i * 80, 195, 50, 50);
+        }
+    }
+
+    ~ControlsSheet() override
+    {
+        for (auto* c : getChildren())
+            c->setLookAndFeel(nullptr);
+    }
+
+private:
+    SliderLookAndFeel knobLooks[3], knobLook, barLook, centreLook;
+    ButtonLookAndFeel toggleLook, powerLook;
+    juce::Slider knobs[3], dryWet, stereo;
+    juce::ToggleButton toggles[2], powers[2];
+};
 
 Preset* firstFactoryPreset(PresetManager& library)
 {
@@ -143,6 +219,13 @@ int main(int argc, char** argv)
 
         overlays.hideAll();
         window.removeAllChildren();
+
+        ControlsSheet controls;
+        const auto file = outputFolder.getChildFile("controls.png");
+        if (writePng(controls.createComponentSnapshot(controls.getLocalBounds(), true, 1.0f), file))
+            std::printf("%s\n", file.getFullPathName().toRawUTF8());
+        else
+            ++failures;
     }
     home.deleteRecursively();
     return failures == 0 ? 0 : 1;

@@ -42,9 +42,22 @@ SaveAsDialog::~SaveAsDialog()
     cancelButton.setLookAndFeel(nullptr);
 }
 
+bool SaveAsDialog::isSavableName(const juce::String& name)
+{
+    if (name.isEmpty())
+        return false;
+    // The name becomes a file name as typed: a separator would put the file
+    // in another folder, and these characters are refused by common file
+    // systems. Anything else, spaces included, is the user's choice.
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f || juce::String("/\\:*?\"<>|").containsChar(c))
+            return false;
+    return true;
+}
+
 void SaveAsDialog::updateSaveButton()
 {
-    saveButton.setEnabled(nameField.getText().isNotEmpty());
+    saveButton.setEnabled(isSavableName(nameField.getText()));
 }
 
 void SaveAsDialog::setCategories(const std::vector<juce::String>& categories)
@@ -65,7 +78,7 @@ void SaveAsDialog::setSelectedPreset(Preset* preset)
 void SaveAsDialog::saveAs()
 {
     const auto name = nameField.getText();
-    if (delegate == nullptr || name.isEmpty())
+    if (delegate == nullptr || !isSavableName(name))
         return;
     delegate->onSavePresetAs(name, categoriesSelector.selected);
     setVisible(false);

@@ -24,8 +24,10 @@ public:
     // Prefills name and categories from `preset`, except from the DEFAULT preset.
     void setSelectedPreset(Preset* preset);
     void setCategories(const std::vector<juce::String>& categories);
-    // Hands the typed name to the delegate and closes; nothing for an empty name.
+    // Hands the typed name to the delegate and closes; nothing for an empty
+    // name or one that cannot be a file name.
     void saveAs();
+    static bool isSavableName(const juce::String& name);
 
     void resized() override;
     void visibilityChanged() override;
