@@ -1,13 +1,17 @@
 // tonra-pictures OUTPUT_FOLDER
 //
 // Renders the editor's header, preset browser, dialogs and overlays at the
-// design size into PNG files, without a window or a display. It works on a
+// design size, and the whole editor in its telling states (design size,
+// smallest and largest window, Flatten mode, TUNE off, five unison voices,
+// the typed-value editor open on a knob), into PNG files, without a window or a display. It works on a
 // private, empty documents and settings folder, so the user's presets and
 // favourites are neither shown nor touched.
 
 #include "FontData.h"
 #include "editor/lookandfeel/ButtonLookAndFeel.h"
+#include "editor/TonraEditor.h"
 #include "editor/lookandfeel/CommonLookAndFeel.h"
+#include "parameters/TonraParameterList.h"
 #include "editor/lookandfeel/SliderLookAndFeel.h"
 #include "presets/PresetManager.h"
 #include "processor/TonraProcessor.h"
@@ -18,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -116,6 +121,33 @@ private:
     juce::Slider knobs[3], dryWet, stereo;
     juce::ToggleButton toggles[2], powers[2];
 };
+
+void setHostValue(TonraProcessor& processor, int index, float plain)
+{
+    const auto* p = processor.getKernel()->getParameters()->getDSPParameter(index);
+    auto* host = processor.getTreeState().getParameter(juce::String(p->id));
+    host->setValueNotifyingHost(host->convertTo0to1(plain));
+}
+
+// A fresh instance's whole editor, TUNE switched on unless the state says otherwise.
+juce::Image editorPicture(int width, int height, const std::function<void(TonraProcessor&, TonraEditor&)>& prepare)
+{
+    std::unique_ptr<TonraProcessor> processor(TonraProcessor::create());
+    setHostValue(*processor, TonraParam::TuneState, 1);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditor());
+    auto& tonraEditor = dynamic_cast<TonraEditor&>(*editor);
+    editor->setSize(width, height);
+    if (prepare)
+        prepare(*processor, tonraEditor);
+    // Two ticks of each timer: the editor's requests reach the host, and the
+    // host's answers reach the controls.
+    for (int i = 0; i < 2; ++i)
+    {
+        tonraEditor.timerCallback();
+        processor->timerCallback();
+    }
+    return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+}
 
 Preset* firstFactoryPreset(PresetManager& library)
 {
@@ -226,6 +258,42 @@ int main(int argc, char** argv)
             std::printf("%s\n", file.getFullPathName().toRawUTF8());
         else
             ++failures;
+    }
+    {
+        using Prepare = std::function<void(TonraProcessor&, TonraEditor&)>;
+        struct EditorState
+        {
+            const char* name;
+            int width, height;
+            Prepare prepare;
+        };
+        const EditorState states[] = {
+            { "editor.png", 1100, 590, {} },
+            { "editor-smallest.png", 550, 295, {} },
+            { "editor-largest.png", 1320, 708, {} },
+            { "editor-flatten.png", 1100, 590,
+              [](TonraProcessor& p, TonraEditor&) { setHostValue(p, TonraParam::PitchShiftingMode, 1); } },
+            { "editor-tune-off.png", 1100, 590,
+              [](TonraProcessor& p, TonraEditor&) { setHostValue(p, TonraParam::TuneState, 0); } },
+            { "editor-five-voices.png", 1100, 590,
+              [](TonraProcessor& p, TonraEditor&) { setHostValue(p, TonraParam::UnisonVoiceCount, 5); } },
+            { "editor-control-editor.png", 1100, 590,
+              [](TonraProcessor& p, TonraEditor& e) {
+                  auto* speed = p.getKernel()->getParameters()->getDSPParameter(TonraParam::VibratoSpeed);
+                  e.onRightClickOnControl({ ControlParameter("SPEED", speed) });
+              } },
+        };
+        for (const auto& state : states)
+        {
+            const auto file = outputFolder.getChildFile(state.name);
+            if (writePng(editorPicture(state.width, state.height, state.prepare), file))
+                std::printf("%s\n", file.getFullPathName().toRawUTF8());
+            else
+            {
+                std::fprintf(stderr, "tonra-pictures: cannot write %s\n", file.getFullPathName().toRawUTF8());
+                ++failures;
+            }
+        }
     }
     home.deleteRecursively();
     return failures == 0 ? 0 : 1;

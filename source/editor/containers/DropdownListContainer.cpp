@@ -36,6 +36,8 @@ DropdownListContainer::DropdownListContainer(ParameterBase* parameter_, std::str
 
     textLabel.setJustificationType(juce::Justification::centred);
     textLabel.setInterceptsMouseClicks(false, false);
+    textLabel.setMinimumHorizontalScale(0.5f);
+    textLabel.setBorderSize({});
     textLabel.setColour(juce::Label::textColourId, mainColour);
     addAndMakeVisible(textLabel);
     addAndMakeVisible(comboBox);

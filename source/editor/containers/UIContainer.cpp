@@ -24,6 +24,8 @@ UIContainer::UIContainer(ParameterBase* parameter_, std::string title_)
     label.setJustificationType(juce::Justification::centred);
     label.setColour(juce::Label::textColourId, juce::Colours::white);
     label.setInterceptsMouseClicks(false, false);
+    label.setMinimumHorizontalScale(0.5f);
+    label.setBorderSize({});
     addAndMakeVisible(label);
     // A right click on the inner control must reach the container.
     addMouseListener(&clickListener, true);

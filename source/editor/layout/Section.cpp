@@ -42,6 +42,9 @@ Section::Section(std::vector<UIColumn> columns_, std::string title_, juce::Colou
         titleLabel.setJustificationType(juce::Justification::centred);
         titleLabel.setColour(juce::Label::textColourId, colour);
         titleLabel.setInterceptsMouseClicks(false, false);
+        // Narrow sections squeeze their title rather than cut it short.
+        titleLabel.setMinimumHorizontalScale(0.4f);
+        titleLabel.setBorderSize({});
         addAndMakeVisible(titleLabel);
     }
 }
@@ -147,7 +150,9 @@ void Section::resized()
         const auto font = EditorScale::getTitleFont();
         titleLabel.setFont(font);
         titleHeight = font.getHeight() * 1.1f;
-        titleLabel.setBounds(contentBounds.getX(), contentBounds.getY(), contentBounds.getWidth(), (int) titleHeight);
+        // The power switch takes the left end of the title bar; the title keeps clear of it.
+        const int left = stateButton != nullptr ? std::max(contentBounds.getX(), (int) titleHeight) : contentBounds.getX();
+        titleLabel.setBounds(left, contentBounds.getY(), std::max(0, contentBounds.getRight() - left), (int) titleHeight);
     }
     if (stateButton != nullptr)
         stateButton->setBounds(0, contentBounds.getY(), (int) titleHeight, (int) titleHeight);

@@ -21,6 +21,8 @@ ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate* d
     }
     nameLabel.setJustificationType(juce::Justification::centred);
     unitLabel.setJustificationType(juce::Justification::centredLeft);
+    unitLabel.setMinimumHorizontalScale(0.4f);
+    unitLabel.setBorderSize({});
 
     const auto field = TonraColours::background.brighter(0.04f);
     valueField.setColour(juce::TextEditor::backgroundColourId, field);
@@ -29,6 +31,7 @@ ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate* d
     valueField.setColour(juce::TextEditor::textColourId, juce::Colours::white);
     valueField.setSelectAllWhenFocused(true);
     valueField.onReturnKey = [this] { confirm(); };
+    valueField.onTextChange = [this] { fitValueFont(); };
     addAndMakeVisible(valueField);
 
     for (auto* b : { &okButton, &defaultButton })
@@ -77,6 +80,18 @@ void ControlEditorParameter::setControl(const EditableParameter& p)
     unitLabel.setText(control.isCustom && control.unit.isNotEmpty() ? control.unit : getUnitString(control.parameter),
                       juce::dontSendNotification);
     valueField.toFront(false);
+    fitValueFont();
+}
+
+void ControlEditorParameter::fitValueFont()
+{
+    // The whole number stays readable in the narrow one-row layout.
+    juce::Font font(0.2f * getHeight());
+    const float room = (float) valueField.getWidth() - 10.0f;
+    const float needed = font.getStringWidthFloat(valueField.getText());
+    if (needed > room && room > 0.0f)
+        font.setHeight(std::max(1.0f, font.getHeight() * room / needed));
+    valueField.applyFontToAllText(font);
 }
 
 juce::String ControlEditorParameter::textForCurrentValue() const
@@ -173,7 +188,7 @@ void ControlEditorParameter::resized()
     nameLabel.setBounds(0, 0, w, t);
     nameLabel.setFont(juce::Font(0.25f * h));
     valueField.setBounds(4, t + 4, std::max(0, w / 2 - 4), std::max(0, t - 8));
-    valueField.applyFontToAllText(juce::Font(0.2f * h));
+    fitValueFont();
     unitLabel.setBounds(w / 2 + 4, t + 4, std::max(0, w / 6 - 4), std::max(0, t - 8));
     unitLabel.setFont(juce::Font(0.2f * h));
     okButton.setBounds(2 * w / 3 + 4, t + 4, std::max(0, w / 3 - 8), std::max(0, t - 8));

@@ -50,6 +50,7 @@ public:
 
 private:
     bool showsPeriod() const;
+    void fitValueFont();
 
     ControlEditorParameterDelegate* delegate;
     juce::RangedAudioParameter* hostParameter = nullptr;
