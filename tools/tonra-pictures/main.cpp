@@ -3,9 +3,9 @@
 // Renders the editor's header, preset browser, dialogs and overlays at the
 // design size, and the whole editor in its telling states (design size,
 // smallest and largest window, Flatten mode, TUNE off, five unison voices,
-// the typed-value editor open on a knob), into PNG files, without a window or a display. It works on a
-// private, empty documents and settings folder, so the user's presets and
-// favourites are neither shown nor touched.
+// the typed-value editor open on a knob), into PNG files, without a window
+// or a display. It works on a private, empty documents and settings folder,
+// so the user's presets and favourites are neither shown nor touched.
 
 #include "FontData.h"
 #include "editor/lookandfeel/ButtonLookAndFeel.h"
