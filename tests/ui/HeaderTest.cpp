@@ -140,6 +140,13 @@ TEST(PluginHeader, ButtonsReachTheDelegateAndNameTogglesTheBrowser)
     rig.header.presetNameButton.triggerClick();
     uitest::settle();
     EXPECT_TRUE(rig.browser().isVisible());
+    EXPECT_EQ(rig.delegate.browserClosings, 0);
+    rig.header.presetNameButton.triggerClick();
+    uitest::settle();
+    EXPECT_FALSE(rig.browser().isVisible());
+    EXPECT_EQ(rig.delegate.browserClosings, 1);
+    rig.header.presetNameButton.triggerClick();
+    uitest::settle();
     rig.header.appNameButton.triggerClick();
     uitest::settle();
     EXPECT_TRUE(overlays.getAboutOverlay()->isVisible());
@@ -171,5 +178,53 @@ TEST(PluginHeader, LayoutKeepsEveryButtonInsideTheBarWithoutOverlaps)
             EXPECT_TRUE(rig.header.presetBox.getLocalBounds().contains(c->getBounds())) << width;
     }
     CommonLookAndFeel::setCurrentWindowHeight(590.0f);
+}
+} // namespace
+
+namespace
+{
+// Records what the header passes on, without a library behind it.
+struct RecordingDelegate : uitest::EditorLikeDelegate
+{
+    using EditorLikeDelegate::EditorLikeDelegate;
+    void savePreset(Preset* p) override { saved.add("save " + p->name); }
+    void savePresetAs(juce::String name, std::vector<juce::String> categories) override
+    {
+        saved.add("save as " + name + " [" + juce::String(int(categories.size())) + "]");
+    }
+    void deletePreset(Preset* p) override { saved.add("delete " + p->name); }
+    juce::StringArray saved;
+};
+
+TEST(PluginHeader, SaveAndDeleteRequestsFollowTheCurrentPreset)
+{
+    uitest::HeaderRig rig;
+    RecordingDelegate recorder(*rig.processor, rig.header);
+    rig.header.setDelegate(&recorder);
+    auto& library = rig.library();
+
+    library.currentPreset = nullptr;
+    library.selectedCategories = { "lead" };
+    rig.header.setPresetName("TYPED NAME");
+    rig.header.onSavePreset();
+    rig.header.onDeletePreset(); // nothing current: nothing to delete
+
+    auto* preset = library.presets.at(1);
+    library.currentPreset = preset;
+    rig.header.onSavePreset();
+    rig.header.onDeletePreset();
+    rig.header.onSavePresetAs("Other", {});
+    EXPECT_EQ(rig.header.presetName, "Other");
+
+    juce::StringArray expected;
+    expected.add("save as TYPED NAME [1]");
+    expected.add("save " + preset->name);
+    expected.add("delete " + preset->name);
+    expected.add("save as Other [0]");
+    EXPECT_EQ(recorder.saved, expected);
+
+    rig.header.setDelegate(nullptr);
+    rig.header.onSavePreset(); // dropped without a delegate
+    EXPECT_EQ(recorder.saved.size(), 4);
 }
 } // namespace

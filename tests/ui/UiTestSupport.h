@@ -91,7 +91,11 @@ public:
     void onRandomize() override { ++randomized; }
     void onUndo() override { ++undone; }
     void onRedo() override { ++redone; }
-    void onPresetBrowserOpened() override { updatePresetsList(); }
+    void onPresetBrowserOpened() override
+    {
+        ++browserClosings;
+        updatePresetsList();
+    }
 
     void updatePresetsList()
     {
@@ -103,7 +107,7 @@ public:
     PluginProcessor& processor;
     PluginHeader& header;
     PresetManager& library;
-    int randomized = 0, undone = 0, redone = 0;
+    int randomized = 0, undone = 0, redone = 0, browserClosings = 0;
 };
 
 // Processor, header and delegate wired as the editor wires them.
