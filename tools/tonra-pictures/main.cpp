@@ -243,6 +243,25 @@ int main(int argc, char** argv)
         shoot("delete-confirmation.png", window.getLocalBounds());
         browser.confirmDialog.setVisible(false);
 
+        // The browser and its dialog in the smallest window.
+        {
+            const int smallWidth = designWidth / 2, smallHeight = designHeight / 2;
+            CommonLookAndFeel::setCurrentWindowHeight(float(smallHeight));
+            const int smallHeader = int(CommonLookAndFeel::getHeaderHeight());
+            window.setSize(smallWidth, smallHeight);
+            header.setBounds(0, 0, smallWidth, smallHeader);
+            browser.setBounds(0, smallHeader, smallWidth, smallHeight - smallHeader);
+            browser.saveAsDialog.setVisible(true);
+            shoot("save-as-dialog-smallest.png", window.getLocalBounds());
+            browser.saveAsDialog.setVisible(false);
+            shoot("browser-smallest.png", window.getLocalBounds());
+
+            CommonLookAndFeel::setCurrentWindowHeight(float(designHeight));
+            window.setSize(designWidth, designHeight);
+            header.setBounds(0, 0, designWidth, headerHeight);
+            browser.setBounds(0, headerHeight, designWidth, designHeight - headerHeight);
+        }
+
         overlays.show(OverlaysManager::about);
         shoot("about-overlay.png", window.getLocalBounds());
 
