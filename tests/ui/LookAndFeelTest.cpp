@@ -1,4 +1,5 @@
 #include "editor/lookandfeel/ButtonLookAndFeel.h"
+#include "editor/lookandfeel/ComboBoxLookAndFeel.h"
 #include "editor/lookandfeel/CommonLookAndFeel.h"
 #include "editor/lookandfeel/SliderLookAndFeel.h"
 
@@ -204,5 +205,25 @@ TEST(ButtonLook, PowerSymbolIsFaintWhileOff)
     power.setToggleState(false, juce::dontSendNotification);
     EXPECT_NEAR(strongestAlpha(), 102, 3);
     power.setLookAndFeel(nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(ComboBoxLook, LongListsSpreadOverColumnsOfTwenty)
+{
+    ComboBoxLookAndFeel look;
+    juce::Label label;
+    for (const auto& [items, columns] : { std::pair { 12, 1 }, std::pair { 20, 2 }, std::pair { 45, 3 } })
+    {
+        juce::ComboBox box;
+        for (int i = 1; i <= items; ++i)
+            box.addItem(juce::String(i), i);
+        EXPECT_EQ(look.getOptionsForComboBoxPopupMenu(box, label).getMinimumNumColumns(), columns) << items;
+    }
+    EXPECT_FLOAT_EQ(look.getPopupMenuFont().getHeight(), 22.0f);
+    look.largeMenu = true;
+    EXPECT_FLOAT_EQ(look.getPopupMenuFont().getHeight(), 46.0f);
+    EXPECT_EQ(look.getPopupMenuFont().getTypefacePtr(), Quarvo::getTypefaceLight());
 }
 } // namespace
