@@ -1,7 +1,7 @@
 #include "editor/Editor.h"
 
-#include "editor/DesignColours.h"
-#include "editor/layout/EditorScale.h"
+#include "editor/lookandfeel/Quarvo.h"
+#include "editor/lookandfeel/CommonLookAndFeel.h"
 #include "editor/layout/Section.h"
 #include "processor/PluginProcessor.h"
 #include "ui/overlays/ControlEditorOverlay.h"
@@ -107,7 +107,7 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
     }
     else
     {
-        EditorScale::initValues(h, processor->hasKeyboard(), names.size() > 1);
+        CommonLookAndFeel::initValues(h, processor->hasKeyboard(), names.size() > 1);
         setSize((int) w, (int) h);
         processor->hasSavedSize = true;
         processor->savedWidth = w;
@@ -274,17 +274,17 @@ void Editor::onPageSelected(int index)
 
 void Editor::paint(juce::Graphics& g)
 {
-    g.fillAll(TonraColours::background);
+    g.fillAll(Quarvo::background);
 }
 
 void Editor::resized()
 {
     const float w = (float) getWidth();
     const float h = (float) getHeight();
-    EditorScale::setCurrentWindowHeight(h);
-    const float hh = EditorScale::getHeaderHeight();
-    const float ps = EditorScale::getPageSelectorHeight();
-    const float kh = EditorScale::getKeyboardHeight();
+    CommonLookAndFeel::setCurrentWindowHeight(h);
+    const float hh = CommonLookAndFeel::getHeaderHeight();
+    const float ps = CommonLookAndFeel::getPageSelectorHeight();
+    const float kh = CommonLookAndFeel::getKeyboardHeight();
 
     for (auto* page : design->uiStack)
         page->setBounds(0, (int) (hh + ps), (int) w, (int) (h - hh - ps - kh));

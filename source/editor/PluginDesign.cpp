@@ -1,12 +1,12 @@
 #include "editor/PluginDesign.h"
 
-#include "editor/DesignColours.h"
+#include "editor/lookandfeel/Quarvo.h"
 
 PluginDesign::~PluginDesign() = default;
 
 juce::Colour PluginDesign::getCustomColorForModulationDestination(std::string name)
 {
-    return name == "None" ? TonraColours::background : TonraColours::white;
+    return name == "None" ? Quarvo::background : Quarvo::white;
 }
 
 void PluginDesign::build(std::string productId_)

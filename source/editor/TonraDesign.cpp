@@ -1,6 +1,6 @@
 #include "editor/TonraDesign.h"
 
-#include "editor/DesignColours.h"
+#include "editor/lookandfeel/Quarvo.h"
 #include "editor/layout/Page.h"
 #include "editor/layout/Section.h"
 #include "parameters/TonraParameterList.h"
@@ -34,7 +34,7 @@ TonraDesign::TonraDesign()
         std::vector<UIColumn> { { { slot(Key, 0.5f), slot(Scale, 0.5f), slot(TuneCorrection, 1.0f),
                                     slot(CorrectionSpeed, 1.0f) },
                                   1.0f } },
-        "TUNE", TonraColours::green, TuneState, -1, false, true, true);
+        "TUNE", Quarvo::green, TuneState, -1, false, true, true);
     // FINE sits over the pitch knob's upper left corner: the knob moves up by
     // FINE's height. LINK sits in the narrow middle column at the knob's mid-height.
     voiceSection = std::make_unique<Section>(
@@ -44,17 +44,17 @@ TonraDesign::TonraDesign()
               1.0f },
             { { slot(Link, 0.6f, 1.1f) }, 0.15f },
             { { slot(Formant, 1.8f, 0.39f) }, 1.0f } },
-        "TONRA", TonraColours::blue, -1, -1, false, true, true);
+        "TONRA", Quarvo::blue, -1, -1, false, true, true);
     vibratoSection = std::make_unique<Section>(
         std::vector<UIColumn> { { { slot(VibratoAttack, 1.0f), slot(VibratoSpeed, 1.0f), slot(VibratoAmount, 1.0f) }, 1.0f } },
-        "VIBRATO", TonraColours::orange, -1, -1, false, true, true);
+        "VIBRATO", Quarvo::orange, -1, -1, false, true, true);
     unisonSection = std::make_unique<Section>(
         std::vector<UIColumn> {
             { { slot(UnisonVoiceCount, 1.0f), slot(UnisonDetune, 1.0f), slot(UnisonStereo, 1.0f) }, 1.0f } },
-        "UNISON", TonraColours::red, -1, -1, false, true, true);
+        "UNISON", Quarvo::red, -1, -1, false, true, true);
     outputSection = std::make_unique<Section>(
         std::vector<UIColumn> { { { slot(OutputGain, 1.0f), slot(DryWet, 1.7f), slot(RealTime, 0.3f) }, 1.0f } },
-        "OUTPUT", TonraColours::neutral, -1, -1, false, true, true);
+        "OUTPUT", Quarvo::outputGrey, -1, -1, false, true, true);
 
     page = std::make_unique<Page>(
         std::vector<UISection> { { tuneSection.get(), 1.0f, 0, 1.0f, 0 },

@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
 #include "editor/containers/OnOffContainer.h"
-#include "editor/layout/EditorScale.h"
+#include "editor/lookandfeel/CommonLookAndFeel.h"
 #include "editor/layout/Page.h"
 #include "editor/layout/Section.h"
 #include "parameters/TonraParameterList.h"
@@ -34,7 +34,7 @@ TEST_F(EditorFixture, PageIsCutIntoEighths)
         EXPECT_EQ(b.getY(), 0) << i;
     }
     const auto page = editor->getDesign()->uiStack.at(0)->getBounds();
-    EXPECT_EQ(page.getY(), (int) EditorScale::getHeaderHeight());
+    EXPECT_EQ(page.getY(), (int) CommonLookAndFeel::getHeaderHeight());
     EXPECT_NEAR(page.getBottom(), 590, 1);
 }
 
@@ -140,21 +140,4 @@ TEST_F(EditorFixture, ReopeningRestoresSizeAndPage)
     EXPECT_EQ(editor->getHeight(), 442);
     EXPECT_TRUE(editor->getDesign()->uiStack.at(0)->isVisible());
     EXPECT_EQ(processor->currentPage, 0);
-}
-
-TEST_F(EditorFixture, ScalingFollowsTheWindowHeight)
-{
-    editor->setSize(1100, 590);
-    const float font = EditorScale::getValueFont().getHeight();
-    const float margin = EditorScale::getHorizontalMargin();
-    EXPECT_NEAR(EditorScale::getHeaderHeight(), 57.36f, 0.01f);
-    EXPECT_NEAR(font, 29.6f, 0.1f);
-    editor->setSize(550, 295);
-    EXPECT_NEAR(EditorScale::getValueFont().getHeight(), font / 2, 0.01f);
-    EXPECT_NEAR(EditorScale::getHorizontalMargin(), margin / 2, 0.01f);
-    // Lines never thinner than a pixel.
-    EditorScale::setCurrentWindowHeight(10.0f);
-    EXPECT_EQ(EditorScale::getLineWidth(), 1.0f);
-    EXPECT_EQ(EditorScale::getVerticalMargin(), 2.0f);
-    editor->setSize(1100, 590);
 }

@@ -1,6 +1,6 @@
 #include "editor/containers/DropdownListContainer.h"
 
-#include "editor/layout/EditorScale.h"
+#include "editor/lookandfeel/CommonLookAndFeel.h"
 
 #include <cctype>
 #include <cmath>
@@ -165,6 +165,8 @@ void DropdownListContainer::setMainColor(juce::Colour c)
     UIContainer::setMainColor(c);
     const auto text = isGrey ? c.withAlpha(0.4f) : c;
     lookAndFeel.mainColour = c;
+    lookAndFeel.textColour = text;
+    lookAndFeel.isGrey = isGrey;
     textLabel.setColour(juce::Label::textColourId, text);
     previousButton.setColor(text);
     nextButton.setColor(text);
@@ -180,7 +182,7 @@ void DropdownListContainer::setIsGrey(bool grey)
 void DropdownListContainer::resized()
 {
     UIContainer::resized();
-    const float lineWidth = EditorScale::getLineWidth();
+    const float lineWidth = CommonLookAndFeel::getLineWidth();
     const float lw = lineWidth * 2.0f;
     const float w = (float) getWidth();
     const float h = getHeight() - labelHeight;
@@ -188,6 +190,6 @@ void DropdownListContainer::resized()
     previousButton.setBounds((int) lw, (int) labelHeight, (int) a, std::max(0, (int) h));
     nextButton.setBounds((int) (w - a), (int) labelHeight, (int) a, std::max(0, (int) h));
     textLabel.setBounds((int) (lw + a), (int) labelHeight, std::max(0, (int) (w - 2 * a - 2 * lw)), std::max(0, (int) (h - lw)));
-    textLabel.setFont(EditorScale::getValueFont());
+    textLabel.setFont(CommonLookAndFeel::getValueFont());
     comboBox.setBounds(0, (int) labelHeight, getWidth(), std::max(0, (int) h));
 }

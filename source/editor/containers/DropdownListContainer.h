@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/containers/ContainerLookAndFeel.h"
+#include "editor/lookandfeel/ComboBoxLookAndFeel.h"
 #include "editor/containers/CustomArrowButton.h"
 #include "editor/containers/UIContainer.h"
 
@@ -39,7 +39,7 @@ private:
     Parameter* valueParameter = nullptr;
     bool arrows = true;
     std::vector<juce::Colour> itemColours;
-    ContainerLookAndFeel lookAndFeel;
+    ComboBoxLookAndFeel lookAndFeel;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     juce::RangedAudioParameter* hostParameter = nullptr;
     juce::StringArray items;

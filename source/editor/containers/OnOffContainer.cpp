@@ -50,6 +50,7 @@ void OnOffContainer::setIsStateButton()
 {
     setDisplayTitle(false);
     lookAndFeel.powerSymbol = true;
+    lookAndFeel.iconMode = true;
     lookAndFeel.onText = lookAndFeel.offText = {};
     isStateButton = true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/containers/ContainerLookAndFeel.h"
+#include "editor/lookandfeel/ButtonLookAndFeel.h"
 #include "editor/containers/CustomToggleButton.h"
 #include "editor/containers/UIContainer.h"
 
@@ -38,5 +38,5 @@ private:
     std::atomic<bool> state { false };
     bool forceSmall = false;
     bool isStateButton = false;
-    ContainerLookAndFeel lookAndFeel;
+    ButtonLookAndFeel lookAndFeel;
 };

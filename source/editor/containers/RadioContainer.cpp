@@ -1,6 +1,6 @@
 #include "editor/containers/RadioContainer.h"
 
-#include "editor/layout/EditorScale.h"
+#include "editor/lookandfeel/CommonLookAndFeel.h"
 
 RadioContainer::RadioContainer(Parameter* parameter_, std::string title_, std::vector<std::string> labels)
     : UIContainer(parameter_, std::move(title_))
@@ -110,7 +110,7 @@ void RadioContainer::resized()
     const int n = (int) buttons.size();
     if (n == 0)
         return;
-    const float gap = EditorScale::getRectLineWidth();
+    const float gap = CommonLookAndFeel::getRectLineWidth();
     const float left = getLeftMargin(), right = getRightMargin(), top = getTopMargin(), bottom = getBottomMargin();
     const float aw = getWidth() - (left + right);
     for (int i = 0; i < n; ++i)

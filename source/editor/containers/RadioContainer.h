@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/containers/ContainerLookAndFeel.h"
+#include "editor/lookandfeel/ButtonLookAndFeel.h"
 #include "editor/containers/CustomToggleButton.h"
 #include "editor/containers/UIContainer.h"
 
@@ -32,7 +32,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CustomToggleButton>> buttons;
-    ContainerLookAndFeel lookAndFeel;
+    ButtonLookAndFeel lookAndFeel;
     bool forceAdapt = false;
     bool isHorizontal = false;
     juce::AudioProcessorValueTreeState* tree = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/containers/ContainerLookAndFeel.h"
+#include "editor/lookandfeel/SliderLookAndFeel.h"
 #include "editor/containers/UIContainer.h"
 
 #include <memory>
@@ -49,7 +49,7 @@ public:
 
 protected:
     CustomSlider slider;
-    ContainerLookAndFeel lookAndFeel;
+    SliderLookAndFeel lookAndFeel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     bool forceAdapt = false;
 };

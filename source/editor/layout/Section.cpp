@@ -1,7 +1,7 @@
 #include "editor/layout/Section.h"
 
 #include "editor/containers/OnOffContainer.h"
-#include "editor/layout/EditorScale.h"
+#include "editor/lookandfeel/CommonLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,8 +135,8 @@ void Section::setColor(juce::Colour c, std::vector<int> excluded)
 
 void Section::resized()
 {
-    const int mv = (int) EditorScale::getVerticalMargin();
-    const int mh = (int) EditorScale::getHorizontalMargin();
+    const int mv = (int) CommonLookAndFeel::getVerticalMargin();
+    const int mh = (int) CommonLookAndFeel::getHorizontalMargin();
     const auto local = getLocalBounds();
     contentBounds = { local.getX() + mv, local.getY() + mh, std::max(0, local.getWidth() - 2 * mv),
                       std::max(0, local.getHeight() - 2 * mh) };
@@ -147,7 +147,7 @@ void Section::resized()
     }
     else
     {
-        const auto font = EditorScale::getTitleFont();
+        const auto font = CommonLookAndFeel::getTitleFont();
         titleLabel.setFont(font);
         titleHeight = font.getHeight() * 1.1f;
         // The power switch takes the left end of the title bar; the title keeps clear of it.

@@ -1,6 +1,6 @@
 #include "ui/overlays/ControlEditorOverlay.h"
 
-#include "editor/DesignColours.h"
+#include "editor/lookandfeel/Quarvo.h"
 
 #include <cmath>
 #include <limits>
@@ -24,10 +24,10 @@ ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate* d
     unitLabel.setMinimumHorizontalScale(0.4f);
     unitLabel.setBorderSize({});
 
-    const auto field = TonraColours::background.brighter(0.04f);
+    const auto field = Quarvo::background.brighter(0.04f);
     valueField.setColour(juce::TextEditor::backgroundColourId, field);
     valueField.setColour(juce::TextEditor::outlineColourId, juce::Colours::white);
-    valueField.setColour(juce::TextEditor::focusedOutlineColourId, TonraColours::blue);
+    valueField.setColour(juce::TextEditor::focusedOutlineColourId, Quarvo::blue);
     valueField.setColour(juce::TextEditor::textColourId, juce::Colours::white);
     valueField.setSelectAllWhenFocused(true);
     valueField.onReturnKey = [this] { confirm(); };
@@ -37,10 +37,10 @@ ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate* d
     for (auto* b : { &okButton, &defaultButton })
     {
         b->setColour(juce::TextButton::buttonColourId, field);
-        b->setColour(juce::TextButton::buttonOnColourId, TonraColours::background);
+        b->setColour(juce::TextButton::buttonOnColourId, Quarvo::background);
         addAndMakeVisible(*b);
     }
-    okButton.setColour(juce::TextButton::textColourOnId, TonraColours::blue);
+    okButton.setColour(juce::TextButton::textColourOnId, Quarvo::blue);
     defaultButton.setColour(juce::TextButton::textColourOnId, juce::Colours::grey);
     okButton.onClick = [this] { confirm(); };
     defaultButton.onClick = [this] { resetToDefault(); };
@@ -86,7 +86,7 @@ void ControlEditorParameter::setControl(const EditableParameter& p)
 void ControlEditorParameter::fitValueFont()
 {
     // The whole number stays readable in the narrow one-row layout.
-    juce::Font font(0.2f * getHeight());
+    juce::Font font = Quarvo::getFontLight(0.2f * getHeight());
     const float room = (float) valueField.getWidth() - 10.0f;
     const float needed = font.getStringWidthFloat(valueField.getText());
     if (needed > room && room > 0.0f)
@@ -186,11 +186,11 @@ void ControlEditorParameter::resized()
     const int w = getWidth(), h = getHeight();
     const int t = h / 3;
     nameLabel.setBounds(0, 0, w, t);
-    nameLabel.setFont(juce::Font(0.25f * h));
+    nameLabel.setFont(Quarvo::getFontLight(0.25f * h));
     valueField.setBounds(4, t + 4, std::max(0, w / 2 - 4), std::max(0, t - 8));
     fitValueFont();
     unitLabel.setBounds(w / 2 + 4, t + 4, std::max(0, w / 6 - 4), std::max(0, t - 8));
-    unitLabel.setFont(juce::Font(0.2f * h));
+    unitLabel.setFont(Quarvo::getFontLight(0.2f * h));
     okButton.setBounds(2 * w / 3 + 4, t + 4, std::max(0, w / 3 - 8), std::max(0, t - 8));
     defaultButton.setBounds(4, 2 * h / 3 + 4, std::max(0, w - 8), std::max(0, t - 8));
 }
@@ -238,9 +238,9 @@ void ControlEditorOverlay::resized()
 
 void ControlEditorOverlay::paint(juce::Graphics& g)
 {
-    g.fillAll(TonraColours::background.withAlpha(0.6f));
+    g.fillAll(Quarvo::background.withAlpha(0.6f));
     const auto area = getContentArea().toFloat();
-    g.setColour(TonraColours::blue.darker(2.0f));
+    g.setColour(Quarvo::blue.darker(2.0f));
     g.fillRoundedRectangle(area, 0.015f * area.getHeight());
 }
 
