@@ -3,7 +3,11 @@
 #include "editor/lookandfeel/Quarvo.h"
 #include "editor/lookandfeel/CommonLookAndFeel.h"
 #include "editor/layout/Section.h"
+#include "presets/Preset.h"
+#include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "ui/browser/PresetBrowser.h"
+#include "ui/header/PluginHeader.h"
 #include "ui/overlays/ControlEditorOverlay.h"
 
 #include <cmath>
@@ -17,7 +21,11 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
 
     auto* kernel = processor->getKernel();
     kernel->feedbackEnabled = true;
+    presetManager = processor->getPresetManager();
     design->build(processor->getProductId());
+    header = design->header.get();
+    if (auto* browser = header->getBrowser())
+        browser->setSelectedCategories(presetManager->selectedCategories);
 
     auto& tree = processor->getTreeState();
     auto* list = kernel->getParameters();
@@ -65,6 +73,9 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
         for (const auto& placed : page->getSections())
             placed.section->initControls();
 
+    header->setPresetManager(presetManager);
+    header->setDelegate(this);
+
     for (auto* page : design->uiStack)
         for (const auto& placed : page->getSections())
             if (auto* group = placed.section->getGroup())
@@ -74,6 +85,7 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
 
     startTimerHz(design->getRefreshRate());
 
+    addAndMakeVisible(*header);
     std::vector<std::string> names;
     for (auto* page : design->uiStack)
     {
@@ -88,6 +100,11 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
     onPageSelected(processor->currentPage);
 
     addChildComponent(*controlEditorOverlay);
+    for (auto* overlay : header->getOverlays().overlays)
+        addChildComponent(overlay);
+
+    header->setDirectories(presetManager->directories);
+    header->setPresets(presetManager->filterPresets());
 
     initParameterGroups();
 
@@ -113,6 +130,7 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
         processor->savedWidth = w;
         processor->savedHeight = h;
     }
+    updatePresetsList();
     initialised = true;
 }
 
@@ -134,6 +152,107 @@ Editor::~Editor()
     parameterGroups.clear();
     pageSelector.reset();
     controlEditorOverlay.reset();
+}
+
+void Editor::updateUndoAndRedoStatus()
+{
+    auto& undo = processor->getUndoManager();
+    header->canUndo(undo.canUndo());
+    header->canRedo(undo.canRedo());
+}
+
+void Editor::updatePresetsList()
+{
+    header->setPresets(presetManager->filterPresets());
+    if (presetManager->selectedPreset != nullptr)
+        header->selectPreset(presetManager->selectedPreset);
+}
+
+void Editor::setPreset(Preset* preset)
+{
+    if (presetManager->setPreset(preset) && presetManager->selectedPreset != nullptr)
+        header->selectPreset(presetManager->selectedPreset);
+}
+
+void Editor::setPreset(juce::String name)
+{
+    if (presetManager->setPreset(name, true) && presetManager->selectedPreset != nullptr)
+        header->selectPreset(presetManager->selectedPreset);
+}
+
+void Editor::showPopup(juce::String title, juce::String message)
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, title, message);
+}
+
+void Editor::onPresetDirectorySelected(PresetDirectory* directory)
+{
+    presetManager->selectedDirectory = directory;
+    updatePresetsList();
+}
+
+void Editor::onPresetSelected(Preset* preset)
+{
+    setPreset(preset);
+}
+
+void Editor::savePreset(Preset* preset)
+{
+    if (preset != nullptr)
+        savePresetAs(preset->name, preset->categories);
+}
+
+void Editor::savePresetAs(juce::String name, std::vector<juce::String> categories)
+{
+    if (!presetManager->savePresetAs(name, std::move(categories)))
+        return;
+    header->setPresets(presetManager->filterPresets());
+    setPreset(name.toUpperCase());
+}
+
+void Editor::deletePreset(Preset* preset)
+{
+    if (presetManager->deletePreset(preset))
+        header->setPresets(presetManager->filterPresets());
+}
+
+void Editor::onSelectedCategoriesChanged(std::vector<juce::String> categories)
+{
+    presetManager->selectedCategories = std::move(categories);
+    updatePresetsList();
+}
+
+void Editor::onSearchStringChanged(juce::String text)
+{
+    presetManager->searchText = text;
+    updatePresetsList();
+}
+
+void Editor::onPresetFav(Preset*)
+{
+    updatePresetsList();
+    presetManager->saveFavoritePresets();
+}
+
+void Editor::onRandomize()
+{
+    processor->randomize();
+}
+
+void Editor::onUndo()
+{
+    processor->undo();
+}
+
+void Editor::onRedo()
+{
+    processor->redo();
+}
+
+void Editor::onPresetBrowserOpened()
+{
+    processor->retrieveFavoritePresets();
+    updatePresetsList();
 }
 
 UIContainer* Editor::getContainer(int index) const
@@ -159,6 +278,12 @@ bool Editor::idMatchesParameter(const juce::String& id, int index)
 
 void Editor::timerCallback()
 {
+    if (header->latestVersion != processor->latestVersion)
+        header->latestVersion = processor->latestVersion;
+    if (header->webUrl != processor->webUrl)
+        header->webUrl = processor->webUrl;
+    header->updateUI();
+    updateUndoAndRedoStatus();
     updateControls();
     updateAllParameterGroups();
 }
@@ -286,11 +411,15 @@ void Editor::resized()
     const float ps = CommonLookAndFeel::getPageSelectorHeight();
     const float kh = CommonLookAndFeel::getKeyboardHeight();
 
+    header->setBounds(0, 0, (int) w, (int) hh);
     for (auto* page : design->uiStack)
         page->setBounds(0, (int) (hh + ps), (int) w, (int) (h - hh - ps - kh));
     if (design->uiStack.size() > 1)
         pageSelector->setBounds(0, (int) hh, (int) w, (int) ps);
-    controlEditorOverlay->setBounds(0, (int) std::lround(hh), (int) std::lround(w), (int) std::lround(h - hh - kh));
+    const juce::Rectangle<int> overlayArea(0, (int) std::lround(hh), (int) std::lround(w), (int) std::lround(h - hh - kh));
+    controlEditorOverlay->setBounds(overlayArea);
+    for (auto* overlay : header->getOverlays().overlays)
+        overlay->setBounds(overlayArea);
 
     if (initialised)
     {

@@ -3,6 +3,7 @@
 #include "editor/ContainerBuilder.h"
 #include "editor/PluginDesign.h"
 #include "editor/layout/Page.h"
+#include "ui/header/PluginHeaderDelegate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,6 +13,10 @@
 
 class PluginProcessor;
 class ControlEditorOverlay;
+class PluginHeader;
+class PresetManager;
+class Preset;
+class PresetDirectory;
 
 // The plug-in window, generated from a design: one container per parameter,
 // placed in the design's sections and pages, scaled from the window height.
@@ -23,6 +28,7 @@ class ControlEditorOverlay;
 // flag test per container per tick and repaints only what changed.
 class Editor : public juce::AudioProcessorEditor,
                public juce::AudioProcessorValueTreeState::Listener,
+               public PluginHeaderDelegate,
                public UIContainerDelegate,
                public PageSelectorDelegate,
                public juce::Timer
@@ -33,12 +39,33 @@ public:
 
     void timerCallback() override;
     void parameterChanged(const juce::String& id, float value) override;
+
+    // PluginHeaderDelegate
+    void onPresetDirectorySelected(PresetDirectory* directory) override;
+    void onPresetSelected(Preset* preset) override;
+    void savePreset(Preset* preset) override;
+    void savePresetAs(juce::String name, std::vector<juce::String> categories) override;
+    void deletePreset(Preset* preset) override;
+    void onSelectedCategoriesChanged(std::vector<juce::String> categories) override;
+    void onSearchStringChanged(juce::String text) override;
+    void onPresetFav(Preset* preset) override;
+    void onRandomize() override;
+    void onUndo() override;
+    void onRedo() override;
+    void onPresetBrowserOpened() override;
+
     void onRightClickOnControl(std::vector<ControlParameter> controls) override;
     void onPageSelected(int index) override;
 
     float getParameterValue(int index);
     void setParameterValue(int index, float value, int sourceIndex);
     bool idMatchesParameter(const juce::String& id, int index);
+
+    void updatePresetsList();
+    void setPreset(Preset* preset);
+    void setPreset(juce::String name);
+    void showPopup(juce::String title, juce::String message);
+    void updateUndoAndRedoStatus();
 
     void initParameterGroups();
     void updateAllParameterGroups();
@@ -50,6 +77,7 @@ public:
     const std::map<int, UIContainer*>& getContainers() const { return containers; }
     PluginDesign* getDesign() const { return design.get(); }
     ControlEditorOverlay& getControlEditorOverlay() { return *controlEditorOverlay; }
+    PluginHeader* getHeader() const { return header; }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -61,6 +89,8 @@ protected:
 private:
     std::unique_ptr<PluginDesign> design;
     std::unique_ptr<ControlEditorOverlay> controlEditorOverlay;
+    PresetManager* presetManager = nullptr;
+    PluginHeader* header = nullptr; // owned by the design
     std::unique_ptr<PageSelector> pageSelector;
     std::vector<ParameterGroup*> parameterGroups;
     bool initialised = false;

@@ -1,7 +1,9 @@
 #include "editor/PluginDesign.h"
 
 #include "editor/lookandfeel/Quarvo.h"
+#include "ui/header/PluginHeader.h"
 
+PluginDesign::PluginDesign() = default;
 PluginDesign::~PluginDesign() = default;
 
 juce::Colour PluginDesign::getCustomColorForModulationDestination(std::string name)
@@ -14,4 +16,6 @@ void PluginDesign::build(std::string productId_)
     productId = std::move(productId_);
     uiStack = getUiStack();
     uiSettings = getUiSettings();
+    header = std::make_unique<PluginHeader>(getAppLogo(), getSmallLogo(), getTransparentLogo(), getCategories(),
+                                            showPresetPackInfo(), productId);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Page;
+class PluginHeader;
 
 // A product's editor described as data: pages of sections, columns of slots,
 // one container kind per parameter, and the rules that grey or swap controls.
@@ -17,6 +18,7 @@ class Page;
 class PluginDesign
 {
 public:
+    PluginDesign();
     virtual ~PluginDesign();
 
     // Handed over: the editor deletes the groups these return.
@@ -32,10 +34,13 @@ public:
     virtual std::vector<juce::String> getCategories() { return {}; }
     virtual bool showPresetPackInfo() { return false; }
 
+    // Reads the pages and settings and creates the header; the editor calls
+    // it once, before it reads anything else.
     void build(std::string productId);
 
     std::vector<Page*> uiStack;
     std::map<int, ParameterUISettings> uiSettings;
+    std::unique_ptr<PluginHeader> header;
     std::string productId;
     int designWidth = 0;
     int designHeight = 0;

@@ -1,5 +1,7 @@
 #include "editor/TonraDesign.h"
 
+#include "FontData.h"
+
 #include "editor/lookandfeel/Quarvo.h"
 #include "editor/layout/Page.h"
 #include "editor/layout/Section.h"
@@ -7,13 +9,6 @@
 
 namespace
 {
-const char* const appLogoSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 400 400" width="400" height="400">)"
-    R"(<rect x="0" y="0" width="400" height="400" fill="#000000" fill-opacity="0"/>)"
-    R"(<path d="M200 60 a140 140 0 1 0 0.1 0 Z M200 110 a90 90 0 1 1 -0.1 0 Z" fill="#FFFFFF" fill-rule="evenodd"/>)"
-    R"(<path d="M250 250 L330 330 L250 330 Z" fill="#00B8F8"/>)"
-    R"(</svg>)";
-
 UIParameter slot(int index, float height, float offset = 0.0f, float width = 1.0f, std::vector<int> shared = {})
 {
     return UIParameter { index, height, offset, width, std::move(shared) };
@@ -28,7 +23,7 @@ TonraDesign::TonraDesign()
     minScale = 0.5f;
     maxScale = 1.2f;
 
-    appLogo = juce::parseXML(appLogoSvg);
+    appLogo = juce::parseXML(juce::String::fromUTF8(FontData::TONRA_svg));
 
     tuneSection = std::make_unique<Section>(
         std::vector<UIColumn> { { { slot(Key, 0.5f), slot(Scale, 0.5f), slot(TuneCorrection, 1.0f),

@@ -6,6 +6,12 @@
 #include "editor/containers/SliderContainer.h"
 #include "parameters/TonraParameterList.h"
 #include "ui/overlays/ControlEditorOverlay.h"
+#include "editor/lookandfeel/CommonLookAndFeel.h"
+#include "presets/Preset.h"
+#include "presets/PresetManager.h"
+#include "ui/header/PluginHeader.h"
+
+#include <algorithm>
 
 #include <thread>
 
@@ -219,4 +225,32 @@ TEST_F(EditorFixture, ReopeningTheEditorAgainAndAgainLeavesTheProcessorClean)
     automate(Pitch, 4);
     processor->timerCallback();
     EXPECT_EQ(value(Pitch), 4.0f);
+}
+
+TEST_F(EditorFixture, HeaderSitsOnTopAndRelaysPresetRequests)
+{
+    editor->setSize(1100, 590);
+    auto* header = editor->getHeader();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->getParentComponent(), editor.get());
+    EXPECT_EQ(header->getBounds(), juce::Rectangle<int>(0, 0, 1100, (int) CommonLookAndFeel::getHeaderHeight()));
+    for (auto* overlay : header->getOverlays().overlays)
+    {
+        EXPECT_EQ(overlay->getParentComponent(), editor.get());
+        EXPECT_FALSE(overlay->isVisible());
+        EXPECT_EQ(overlay->getY(), header->getBottom());
+    }
+
+    auto* library = processor->getPresetManager();
+    automate(OutputGain, 7);
+    editor->savePresetAs("Editor Take", {});
+    ASSERT_NE(library->selectedPreset, nullptr);
+    EXPECT_TRUE(library->selectedPreset->name.equalsIgnoreCase("Editor Take"));
+    auto presets = library->filterPresets();
+    EXPECT_TRUE(std::any_of(presets.begin(), presets.end(),
+                            [](Preset* p) { return p->name.equalsIgnoreCase("Editor Take"); }));
+    editor->deletePreset(library->selectedPreset);
+    presets = library->filterPresets();
+    EXPECT_FALSE(std::any_of(presets.begin(), presets.end(),
+                             [](Preset* p) { return p->name.equalsIgnoreCase("Editor Take"); }));
 }

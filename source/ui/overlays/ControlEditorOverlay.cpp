@@ -197,6 +197,7 @@ void ControlEditorParameter::resized()
 
 ControlEditorOverlay::ControlEditorOverlay()
 {
+    backgroundAlpha = 0.95f;
     for (int i = 0; i < maxRows; ++i)
     {
         rows.push_back(std::make_unique<ControlEditorParameter>(this));
@@ -229,7 +230,9 @@ juce::Rectangle<int> ControlEditorOverlay::getContentArea() const
 
 void ControlEditorOverlay::resized()
 {
-    const auto area = getContentArea();
+    // A press outside the rows closes the overlay (see Overlay::mouseDown).
+    contentBounds = getContentArea();
+    const auto area = contentBounds;
     const int n = std::max(1, (int) controls.size());
     for (int i = 0; i < n && i < maxRows; ++i)
         rows[(size_t) i]->setBounds(area.getX() + i * area.getWidth() / n, area.getY(), area.getWidth() / n,
@@ -238,14 +241,9 @@ void ControlEditorOverlay::resized()
 
 void ControlEditorOverlay::paint(juce::Graphics& g)
 {
+    // The editor stays in view, dimmed, so the control being typed for is still recognisable.
     g.fillAll(Quarvo::background.withAlpha(0.6f));
     const auto area = getContentArea().toFloat();
     g.setColour(Quarvo::blue.darker(2.0f));
     g.fillRoundedRectangle(area, 0.015f * area.getHeight());
-}
-
-void ControlEditorOverlay::mouseDown(const juce::MouseEvent& e)
-{
-    if (!getContentArea().contains(e.getPosition()))
-        setVisible(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/DesignRecords.h"
+#include "ui/overlays/Overlay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,7 +66,7 @@ private:
 // Typed values for the control that was right-clicked: at most two rows side
 // by side over a dimmed editor. Any confirmation, or a press outside the rows,
 // closes it.
-class ControlEditorOverlay : public juce::Component, public ControlEditorParameterDelegate
+class ControlEditorOverlay : public Overlay, public ControlEditorParameterDelegate
 {
 public:
     static constexpr int maxRows = 2;
@@ -81,7 +82,6 @@ public:
 
     void resized() override;
     void paint(juce::Graphics& g) override;
-    void mouseDown(const juce::MouseEvent& e) override;
 
 private:
     std::vector<std::unique_ptr<ControlEditorParameter>> rows;
