@@ -31,7 +31,6 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
     auto* list = kernel->getParameters();
     for (auto* p : list->dspParameters)
     {
-        tree.addParameterListener(juce::String(p->id), this);
         auto settings = design->uiSettings[p->index];
         if (settings.type < 0 && settings.customContainer == nullptr)
             continue;
@@ -82,6 +81,12 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
                 parameterGroups.push_back(group);
     for (auto* group : design->getParameterGroups())
         parameterGroups.push_back(group);
+
+    // Only now that every group exists may notifications arrive; they can come
+    // from the audio thread at any moment. initParameterGroups below then reads
+    // the current values, so no change between the two is lost.
+    for (auto* p : list->dspParameters)
+        tree.addParameterListener(juce::String(p->id), this);
 
     startTimerHz(design->getRefreshRate());
 
