@@ -36,6 +36,7 @@ file(GLOB_RECURSE TONRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
      "${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp")
 target_sources(QUARVOTonra PRIVATE ${TONRA_PLUGIN_SOURCES})
+tonra_warn_sources(${TONRA_PLUGIN_SOURCES})
 
 target_compile_definitions(QUARVOTonra
     PUBLIC
@@ -61,7 +62,6 @@ target_link_libraries(QUARVOTonra
         juce::juce_gui_extra
     PUBLIC
         tonra_core
-        tonra_warnings
         PkgConfig::TONRA_CODECS
         juce::juce_recommended_config_flags)
 

@@ -6,6 +6,7 @@ set(TONRA_ARTEFACTS "${CMAKE_BINARY_DIR}/source/QUARVOTonra_artefacts/$<CONFIG>"
 juce_add_console_app(tonra_host_tests PRODUCT_NAME "tonra_host_tests")
 file(GLOB TONRA_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/host/*.cpp")
 target_sources(tonra_host_tests PRIVATE ${TONRA_HOST_TEST_SOURCES} "${CMAKE_CURRENT_SOURCE_DIR}/support/TestMain.cpp")
+tonra_warn_sources(${TONRA_HOST_TEST_SOURCES})
 target_include_directories(tonra_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(tonra_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
@@ -24,7 +25,6 @@ target_link_libraries(tonra_host_tests PRIVATE
     juce::juce_audio_formats
     juce::juce_recommended_config_flags
     tonra_core
-    tonra_warnings
     PkgConfig::TONRA_CODECS
     GTest::gtest
     Threads::Threads)

@@ -8,7 +8,7 @@ file(GLOB TONRA_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS
 
 add_executable(tonra_plugin_tests ${TONRA_PLUGIN_TEST_SOURCES})
 target_include_directories(tonra_plugin_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-target_link_libraries(tonra_plugin_tests PRIVATE tonra_plugin_code GTest::gtest Threads::Threads)
+target_link_libraries(tonra_plugin_tests PRIVATE tonra_plugin_code tonra_warnings GTest::gtest Threads::Threads)
 
 gtest_discover_tests(tonra_plugin_tests
     DISCOVERY_TIMEOUT 120

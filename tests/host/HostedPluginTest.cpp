@@ -214,5 +214,5 @@ TEST_P(HostedPlugin, ProcessesAndReportsLatency)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostedPlugin, ::testing::Values("VST3", "LV2"),
-                         [](const auto& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& format) { return format.param; });
 } // namespace

@@ -75,7 +75,10 @@ TEST(JackHost, MeasuredDelayEqualsTheReportedLatency)
     for (const char* tool : { "jackd", "jalv", "jack_iodelay", "jack_connect", "jack_lsp", "jack_wait" })
         ASSERT_TRUE(installed(tool)) << tool << " is missing: scripts/setup installs it";
 
-    const auto serverName = "tonra-test-" + juce::String(juce::Time::getMillisecondCounter());
+    // One fixed name: JACK keeps a small table of servers, and every new name
+    // would take a slot of it.
+    const juce::String serverName = "tonra-test";
+    runToEnd({ "pkill", "-TERM", "-x", "-f", "jackd -n tonra-test -d dummy.*" });
     setenv("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
@@ -114,9 +117,11 @@ TEST(JackHost, MeasuredDelayEqualsTheReportedLatency)
     ASSERT_GT(through, 0.0);
     EXPECT_NEAR(through - loop, double(reported), 1.0) << "loop " << loop << ", through the plug-in " << through;
 
-    jalv.kill();
-    server.kill();
-    runToEnd({ "pkill", "-f", "jalv -x -n tonra -l " + stateFolder.getFullPathName() });
+    // Stop both gracefully, so that the server frees its slot in JACK's table.
+    runToEnd({ "pkill", "-TERM", "-f", "jalv -x -n tonra -l " + stateFolder.getFullPathName() });
+    runToEnd({ "pkill", "-TERM", "-f", "jackd -n " + serverName + " -d dummy" });
+    jalv.waitForProcessToFinish(5000);
+    server.waitForProcessToFinish(5000);
     stateFolder.deleteRecursively();
 }
 } // namespace

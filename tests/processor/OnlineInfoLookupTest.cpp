@@ -39,14 +39,22 @@ private:
             std::unique_ptr<juce::StreamingSocket> client(listener.waitForNextConnection());
             if (client == nullptr)
                 return;
-            char buffer[2048] = {};
-            const int n = client->read(buffer, sizeof buffer - 1, false);
+            // Read the whole request head: it may arrive in pieces.
+            juce::String head;
+            char buffer[2048];
+            while (!head.contains("\r\n\r\n") && client->waitUntilReady(true, 3000) == 1)
+            {
+                const int got = client->read(buffer, sizeof buffer, false);
+                if (got <= 0)
+                    break;
+                head += juce::String(buffer, (size_t) got);
+            }
             if (!answer)
             {
                 held.push_back(std::move(client)); // keep it open, say nothing
                 continue;
             }
-            const auto requestLine = juce::String(buffer, (size_t) juce::jmax(0, n)).upToFirstOccurrenceOf("\r\n", false, false);
+            const auto requestLine = head.upToFirstOccurrenceOf("\r\n", false, false);
             requests.add(requestLine);
             const juce::String body = requestLine.contains("/latest-version") ? "1.4.2" : "https://quarvo.audio/help/tonra";
             const juce::String reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
@@ -72,7 +80,7 @@ TEST(OnlineInfoLookup, FetchesBothTextsWithTheProductId)
     LocalService service(true);
     OnlineInfoLookup lookup(service.base(), "tonra");
     lookup.start();
-    waitFor([&] { return lookup.isComplete(); }, 10000);
+    waitFor([&] { return lookup.isComplete() && service.served == 2; }, 10000);
     ASSERT_TRUE(lookup.isComplete());
     EXPECT_EQ(lookup.getLatestVersion(), "1.4.2");
     EXPECT_EQ(lookup.getWebUrl(), "https://quarvo.audio/help/tonra");
