@@ -289,8 +289,9 @@ void Editor::timerCallback()
         header->webUrl = processor->webUrl;
     header->updateUI();
     updateUndoAndRedoStatus();
-    updateControls();
+    // Greying first, so a container's title and control change in the same tick.
     updateAllParameterGroups();
+    updateControls();
 }
 
 void Editor::updateControls()
@@ -351,8 +352,9 @@ void Editor::updateParameterGroup(ParameterGroup* group)
     if (!group->dirty.exchange(false))
         return;
     const bool active = group->isActive();
+    // Only real changes: an unchanged container must not be redrawn.
     for (int c : group->parameters)
-        if (auto* container = getContainer(c))
+        if (auto* container = getContainer(c); container != nullptr && container->getIsGrey() == active)
             container->setIsGrey(!active);
 }
 

@@ -254,3 +254,72 @@ TEST_F(EditorFixture, HeaderSitsOnTopAndRelaysPresetRequests)
     EXPECT_FALSE(std::any_of(presets.begin(), presets.end(),
                              [](Preset* p) { return p->name.equalsIgnoreCase("Editor Take"); }));
 }
+
+namespace
+{
+// Counts the redraws of the controls: every repaint of a visible child reaches
+// the top-level component's cached image. The header (whose preset name may
+// settle once after the library's background pass) is not counted.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter(int headerBottom_) : headerBottom(headerBottom_) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        if (area.getY() >= headerBottom)
+        {
+            ++count;
+            areas.push_back(area);
+        }
+        return true;
+    }
+    void releaseResources() override {}
+    int headerBottom;
+    int count = 0;
+    std::vector<juce::Rectangle<int>> areas;
+};
+} // namespace
+
+TEST_F(EditorFixture, AnIdleEditorRepaintsNothing)
+{
+    editor->setVisible(true);
+    editor->setSize(1100, 590);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    auto* counter = new RepaintCounter(editor->getHeader()->getBottom());
+    editor->setCachedComponentImage(counter);
+    counter->count = 0; // installing it redraws everything once
+
+    for (int i = 0; i < 60; ++i)
+        tick();
+    EXPECT_EQ(counter->count, 0);
+
+    // A change is drawn within one tick and then left alone: VOICES moves and
+    // DETUNE and STEREO stop being grey.
+    automate(UnisonVoiceCount, 4);
+    tick();
+    const int afterChange = counter->count;
+    EXPECT_GT(afterChange, 0);
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(counter->count, afterChange);
+    EXPECT_FALSE(editor->getContainer(UnisonDetune)->getIsGrey());
+
+    // A change that leaves the greying as it was redraws only the knob that moved.
+    counter->areas.clear();
+    automate(UnisonVoiceCount, 6);
+    for (int i = 0; i < 10; ++i)
+        tick();
+    const auto knob = editor->getContainer(UnisonVoiceCount)->getBoundsInParent() +
+                      editor->getContainer(UnisonVoiceCount)->getParentComponent()->getScreenPosition() -
+                      editor->getScreenPosition();
+    ASSERT_FALSE(counter->areas.empty());
+    for (const auto& area : counter->areas)
+        EXPECT_TRUE(knob.contains(area)) << area.toString() << " outside " << knob.toString();
+    editor->setCachedComponentImage(nullptr);
+}
