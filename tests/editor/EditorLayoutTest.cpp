@@ -4,6 +4,8 @@
 #include "editor/lookandfeel/CommonLookAndFeel.h"
 #include "editor/layout/Page.h"
 #include "editor/layout/Section.h"
+#include "editor/TonraDesign.h"
+#include "editor/lookandfeel/Quarvo.h"
 #include "parameters/TonraParameterList.h"
 
 using namespace TonraParam;
@@ -140,4 +142,29 @@ TEST_F(EditorFixture, ReopeningRestoresSizeAndPage)
     EXPECT_EQ(editor->getHeight(), 442);
     EXPECT_TRUE(editor->getDesign()->uiStack.at(0)->isVisible());
     EXPECT_EQ(processor->currentPage, 0);
+}
+
+TEST(Page, LaterRowsStartUnderTheirAnchor)
+{
+    Section a({}, "a", juce::Colours::red, -1, -1, true, false, false);
+    Section b({}, "b", juce::Colours::red, -1, -1, true, false, false);
+    Section c({}, "c", juce::Colours::red, -1, -1, true, false, false);
+    Page page({ { &a, 1.0f, 0, 2.0f, 0 }, { &b, 3.0f, 0, 1.0f, 0 }, { &c, 2.0f, 1, 1.0f, 1 } }, "P");
+    page.setSize(400, 300);
+    // Widest row 4 units, rows 2 + 1 units high.
+    EXPECT_EQ(a.getBounds(), juce::Rectangle<int>(0, 0, 100, 200));
+    EXPECT_EQ(b.getBounds(), juce::Rectangle<int>(100, 0, 300, 100));
+    EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(100, 100, 200, 100));
+}
+
+TEST(PluginDesign, ModulationColourIsBackgroundOnlyForNone)
+{
+    TonraDesign design;
+    EXPECT_EQ(design.getCustomColorForModulationDestination("None"), Quarvo::background);
+    for (const char* other : { "none", "", "Pitch" })
+        EXPECT_EQ(design.getCustomColorForModulationDestination(other), Quarvo::white) << other;
+    // A parameter the settings do not name reads as a record without a container.
+    design.build("tonra");
+    EXPECT_EQ(design.uiSettings[99].type, -1);
+    EXPECT_EQ(design.uiSettings.size(), (size_t) TonraParam::Count + 1);
 }

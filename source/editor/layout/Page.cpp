@@ -46,9 +46,24 @@ void Page::resized()
     }
 }
 
-PageSelector::PageSelector(PageSelectorDelegate* delegate_) : delegate(delegate_) {}
+PageSelector::PageSelector(PageSelectorDelegate* delegate_) : delegate(delegate_)
+{
+    lookAndFeel.customColours = true;
+    lookAndFeel.colours[0] = Quarvo::background;
+    lookAndFeel.colours[1] = juce::Colours::white;
+    lookAndFeel.colours[2] = Quarvo::white;
+    lookAndFeel.colours[3] = Quarvo::blue;
+    lookAndFeel.forceSquare = false;
+    lookAndFeel.drawOutline = false;
+    lookAndFeel.drawGradient = true;
+    lookAndFeel.largeText = true;
+}
 
-PageSelector::~PageSelector() = default;
+PageSelector::~PageSelector()
+{
+    for (auto& b : buttons)
+        b->setLookAndFeel(nullptr);
+}
 
 void PageSelector::init(std::vector<std::string> names, int current)
 {
@@ -56,6 +71,7 @@ void PageSelector::init(std::vector<std::string> names, int current)
     {
         auto button = std::make_unique<juce::ToggleButton>(juce::String(names[i]));
         button->setRadioGroupId(1);
+        button->setLookAndFeel(&lookAndFeel);
         button->setClickingTogglesState(true);
         if ((int) i == current)
             button->setToggleState(true, juce::dontSendNotification);

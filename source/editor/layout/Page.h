@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/DesignRecords.h"
+#include "editor/lookandfeel/ButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,4 +46,7 @@ public:
 private:
     PageSelectorDelegate* delegate;
     std::vector<std::unique_ptr<juce::ToggleButton>> buttons;
+    // The chosen page's button is filled off-white with dark text; the others
+    // show a faint blue gradient with white text.
+    ButtonLookAndFeel lookAndFeel;
 };
