@@ -149,10 +149,6 @@ Editor::~Editor()
     for (auto& [index, container] : containers)
         delete container;
     containers.clear();
-    for (auto* group : design->getParameterGroups())
-        delete group;
-    for (auto* group : design->getMutableGroups())
-        delete group;
     design.reset();
     parameterGroups.clear();
     pageSelector.reset();

@@ -21,7 +21,8 @@ public:
     PluginDesign();
     virtual ~PluginDesign();
 
-    // Handed over: the editor deletes the groups these return.
+    // The design owns its groups, so a design that never reaches an editor
+    // frees them too; the editor only reads and updates them.
     virtual std::vector<ParameterGroup*> getParameterGroups() { return {}; }
     virtual std::vector<MutableGroup*> getMutableGroups() { return {}; }
     virtual juce::Colour getCustomColorForModulationDestination(std::string name);

@@ -59,10 +59,11 @@ TonraDesign::TonraDesign()
                                  { outputSection.get(), 1.0f, 0, 1.0f, 0 } },
         "TONRA");
 
-    mutableGroup = new MutableGroup(PitchShiftingMode, { { Pitch, Fine, Link }, { FlattenNote } });
+    mutableGroup = std::make_unique<MutableGroup>(PitchShiftingMode, std::vector<std::vector<int>> { { Pitch, Fine, Link }, { FlattenNote } });
     // Detune and spread mean nothing with a single voice.
-    unisonGroup = new ParameterGroup({ { UnisonVoiceCount, { 2, 3, 4, 5, 6, 7, 8, 9, 10 } } },
-                                     { UnisonDetune, UnisonStereo }, false);
+    unisonGroup = std::make_unique<ParameterGroup>(
+        std::vector<ParameterGroup::StateParameter> { { UnisonVoiceCount, { 2, 3, 4, 5, 6, 7, 8, 9, 10 } } },
+        std::vector<int> { UnisonDetune, UnisonStereo }, false);
 }
 
 TonraDesign::~TonraDesign()

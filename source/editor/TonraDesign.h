@@ -16,15 +16,14 @@ public:
 
     std::vector<Page*> getUiStack() override { return { page.get() }; }
     std::map<int, ParameterUISettings> getUiSettings() override;
-    std::vector<ParameterGroup*> getParameterGroups() override { return { unisonGroup }; }
-    std::vector<MutableGroup*> getMutableGroups() override { return { mutableGroup }; }
+    std::vector<ParameterGroup*> getParameterGroups() override { return { unisonGroup.get() }; }
+    std::vector<MutableGroup*> getMutableGroups() override { return { mutableGroup.get() }; }
     juce::XmlElement* getAppLogo() override { return appLogo.get(); }
 
 private:
     std::unique_ptr<juce::XmlElement> appLogo;
     std::unique_ptr<Section> tuneSection, voiceSection, vibratoSection, unisonSection, outputSection;
     std::unique_ptr<Page> page;
-    // Handed to the editor, which deletes them.
-    MutableGroup* mutableGroup = nullptr;
-    ParameterGroup* unisonGroup = nullptr;
+    std::unique_ptr<MutableGroup> mutableGroup;
+    std::unique_ptr<ParameterGroup> unisonGroup;
 };
