@@ -32,6 +32,8 @@ add_dependencies(tonra_host_tests QUARVOTonra_VST3 QUARVOTonra_LV2 tonra-render)
 
 gtest_discover_tests(tonra_host_tests
     DISCOVERY_TIMEOUT 120
+    # The editors need a display; windowed.cmake runs them under Xvfb.
+    TEST_FILTER "-*HostedEditor*"
     PROPERTIES LABELS host ENVIRONMENT "TONRA_INFO_URL=")
 
 add_test(NAME lv2_bundle_is_valid_turtle

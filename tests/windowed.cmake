@@ -1,5 +1,7 @@
-# The Standalone opens its editor window under a private Xvfb display, idles
-# cheaply and closes cleanly. Built with the host tests, run with them.
+# Tests that need windows, each under its own private Xvfb display: the
+# Standalone opens its editor, idles cheaply and closes cleanly; the built
+# VST3 and LV2 open their editors in a host, are automated while open, and
+# close and reopen.
 set(TONRA_STANDALONE "${CMAKE_BINARY_DIR}/source/QUARVOTonra_artefacts/$<CONFIG>/Standalone/QUARVO Tonra")
 add_dependencies(tonra_host_tests QUARVOTonra_Standalone)
 
@@ -10,4 +12,11 @@ if(TONRA_XVFB_RUN AND TONRA_XWININFO)
              COMMAND "${TONRA_XVFB_RUN}" -a -s "-screen 0 1920x1080x24"
                      bash "${CMAKE_CURRENT_SOURCE_DIR}/host/standalone-window.sh" "${TONRA_STANDALONE}" 10 2)
     set_tests_properties(standalone_window_opens_idles_and_closes PROPERTIES LABELS host TIMEOUT 120)
+endif()
+if(TONRA_XVFB_RUN)
+    add_test(NAME hosted_editors_open_automate_and_reopen
+             COMMAND "${TONRA_XVFB_RUN}" -a -s "-screen 0 1920x1080x24"
+                     $<TARGET_FILE:tonra_host_tests> --gtest_filter=*HostedEditor*)
+    set_tests_properties(hosted_editors_open_automate_and_reopen PROPERTIES
+        LABELS host ENVIRONMENT "TONRA_INFO_URL=" TIMEOUT 300)
 endif()
