@@ -13,7 +13,7 @@ DEMO_DIR    ?= demo
 
 ARTEFACTS = $(BUILD)/source/QUARVOTonra_artefacts/$(BUILD_TYPE)
 
-.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan benchmark pictures clean
+.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors benchmark pictures clean
 
 demo: install render-demo
 
@@ -62,6 +62,17 @@ sanitize-tsan: setup
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 \
 	    ctest --test-dir $(BUILD)-tsan --output-on-failure --no-tests=error -j $(JOBS) -R 'Thread'
+
+# The plug-in's editor as hosts open it (VST3 and LV2 under Xvfb, automated,
+# closed and reopened) under AddressSanitizer with its leak checker.
+sanitize-editors: setup
+	cmake -S . -B $(BUILD)-asan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DTONRA_BUILD_BENCHMARKS=OFF -DTONRA_SANITIZE=address
+	cmake --build $(BUILD)-asan-plugin -j $(JOBS) --target tonra_host_tests tonra_plugin_tests
+	ASAN_OPTIONS=detect_leaks=1 $(BUILD)-asan-plugin/tests/tonra_plugin_tests --gtest_filter='*Editor*:*Overlay*'
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/host/lsan-lv2-host.supp \
+	    xvfb-run -a -s "-screen 0 1920x1080x24" \
+	    $(BUILD)-asan-plugin/tests/tonra_host_tests_artefacts/RelWithDebInfo/tonra_host_tests --gtest_filter='*HostedEditor*'
 
 # The header, browser, dialogs and overlays as PNG files in pictures/, drawn
 # without a display.
