@@ -99,5 +99,5 @@ TEST_P(HostedEditor, OpensAutomatesClosesAndReopens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostedEditor, ::testing::Values("VST3", "LV2"),
-                         [](const auto& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& format) { return format.param; });
 } // namespace

@@ -7,7 +7,7 @@
 
 DropdownListContainer::DropdownListContainer(ParameterBase* parameter_, std::string title_,
                                              std::vector<std::string> labels, std::vector<juce::Colour> colours)
-    : UIContainer(parameter_, std::move(title_)), valueParameter(dynamic_cast<Parameter*>(parameter_)),
+    : ListeningContainer(parameter_, std::move(title_)), valueParameter(dynamic_cast<Parameter*>(parameter_)),
       itemColours(std::move(colours))
 {
     needsUpdate = true;
@@ -51,8 +51,7 @@ DropdownListContainer::DropdownListContainer(ParameterBase* parameter_, std::str
 
 DropdownListContainer::~DropdownListContainer()
 {
-    if (tree != nullptr && parameter != nullptr)
-        tree->removeParameterListener(juce::String(parameter->id), this);
+    stopListening();
     comboBox.setLookAndFeel(nullptr);
 }
 
@@ -82,12 +81,7 @@ void DropdownListContainer::attach(juce::AudioProcessorValueTreeState& tree_)
         pendingUpdate = true;
         return;
     }
-    tree = &tree_;
-    const juce::String id(parameter->id);
-    tree->addParameterListener(id, this);
-    hostParameter = tree->getParameter(id);
-    if (hostParameter != nullptr)
-        parameterChanged(id, hostParameter->convertFrom0to1(hostParameter->getValue()));
+    ListeningContainer::attach(tree_);
 }
 
 void DropdownListContainer::parameterChanged(const juce::String&, float value)

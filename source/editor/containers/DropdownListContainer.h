@@ -2,13 +2,13 @@
 
 #include "editor/lookandfeel/ComboBoxLookAndFeel.h"
 #include "editor/containers/CustomArrowButton.h"
-#include "editor/containers/UIContainer.h"
+#include "editor/containers/ListeningContainer.h"
 
 #include <atomic>
 
 // A drop-down list over the named values of a choice parameter, with
 // optional previous/next arrows that wrap around.
-class DropdownListContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class DropdownListContainer : public ListeningContainer
 {
 public:
     DropdownListContainer(ParameterBase* parameter, std::string title, std::vector<std::string> labels,
@@ -40,11 +40,8 @@ private:
     bool arrows = true;
     std::vector<juce::Colour> itemColours;
     ComboBoxLookAndFeel lookAndFeel;
-    juce::AudioProcessorValueTreeState* tree = nullptr;
-    juce::RangedAudioParameter* hostParameter = nullptr;
     juce::StringArray items;
     std::atomic<int> selectedIndex { 0 };
-    std::atomic<bool> pendingUpdate { false };
     juce::Label textLabel;
     juce::ComboBox comboBox;
     CustomArrowButton previousButton { "previous", 0.5f, juce::Colours::white };

@@ -3,7 +3,7 @@
 #include <cmath>
 
 OnOffContainer::OnOffContainer(Parameter* parameter_, std::string title_, std::vector<std::string> labels)
-    : UIContainer(parameter_, std::move(title_))
+    : ListeningContainer(parameter_, std::move(title_))
 {
     button.setClickingTogglesState(false);
     addAndMakeVisible(button);
@@ -16,8 +16,7 @@ OnOffContainer::OnOffContainer(Parameter* parameter_, std::string title_, std::v
 
 OnOffContainer::~OnOffContainer()
 {
-    if (tree != nullptr && parameter != nullptr)
-        tree->removeParameterListener(juce::String(parameter->id), this);
+    stopListening();
     button.setLookAndFeel(nullptr);
 }
 
@@ -53,18 +52,6 @@ void OnOffContainer::setIsStateButton()
     lookAndFeel.iconMode = true;
     lookAndFeel.onText = lookAndFeel.offText = {};
     isStateButton = true;
-}
-
-void OnOffContainer::attach(juce::AudioProcessorValueTreeState& tree_)
-{
-    if (parameter == nullptr)
-        return;
-    tree = &tree_;
-    const juce::String id(parameter->id);
-    tree->addParameterListener(id, this);
-    hostParameter = tree->getParameter(id);
-    if (hostParameter != nullptr)
-        parameterChanged(id, hostParameter->convertFrom0to1(hostParameter->getValue()));
 }
 
 void OnOffContainer::parameterChanged(const juce::String&, float value)

@@ -2,12 +2,12 @@
 
 #include "editor/lookandfeel/ButtonLookAndFeel.h"
 #include "editor/containers/CustomToggleButton.h"
-#include "editor/containers/UIContainer.h"
+#include "editor/containers/ListeningContainer.h"
 
 #include <atomic>
 
 // A switch: writes exactly 0 or 1; host values round to the nearest integer.
-class OnOffContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class OnOffContainer : public ListeningContainer
 {
 public:
     OnOffContainer(Parameter* parameter, std::string title, std::vector<std::string> labels);
@@ -21,7 +21,6 @@ public:
     void parameterChanged(const juce::String& id, float value) override;
     virtual void updateState();
 
-    void attach(juce::AudioProcessorValueTreeState& tree) override;
     void setMainColor(juce::Colour c) override;
     void setIsGrey(bool grey) override;
     void update() override;
@@ -32,9 +31,6 @@ public:
 
 private:
     CustomToggleButton button;
-    juce::AudioProcessorValueTreeState* tree = nullptr;
-    juce::RangedAudioParameter* hostParameter = nullptr;
-    std::atomic<bool> pendingUpdate { false };
     std::atomic<bool> state { false };
     bool forceSmall = false;
     bool isStateButton = false;

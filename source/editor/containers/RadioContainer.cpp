@@ -3,7 +3,7 @@
 #include "editor/lookandfeel/CommonLookAndFeel.h"
 
 RadioContainer::RadioContainer(Parameter* parameter_, std::string title_, std::vector<std::string> labels)
-    : UIContainer(parameter_, std::move(title_))
+    : ListeningContainer(parameter_, std::move(title_))
 {
     needsUpdate = true;
     lookAndFeel.mainColour = mainColour;
@@ -21,8 +21,7 @@ RadioContainer::RadioContainer(Parameter* parameter_, std::string title_, std::v
 
 RadioContainer::~RadioContainer()
 {
-    if (tree != nullptr && parameter != nullptr)
-        tree->removeParameterListener(juce::String(parameter->id), this);
+    stopListening();
     for (auto& b : buttons)
         b->setLookAndFeel(nullptr);
 }
@@ -49,18 +48,6 @@ void RadioContainer::setForceAdapt(bool b)
 {
     forceAdapt = b;
     resized();
-}
-
-void RadioContainer::attach(juce::AudioProcessorValueTreeState& tree_)
-{
-    if (parameter == nullptr)
-        return;
-    tree = &tree_;
-    const juce::String id(parameter->id);
-    tree->addParameterListener(id, this);
-    hostParameter = tree->getParameter(id);
-    if (hostParameter != nullptr)
-        parameterChanged(id, hostParameter->convertFrom0to1(hostParameter->getValue()));
 }
 
 void RadioContainer::parameterChanged(const juce::String&, float value)

@@ -2,13 +2,13 @@
 
 #include "editor/lookandfeel/ButtonLookAndFeel.h"
 #include "editor/containers/CustomToggleButton.h"
-#include "editor/containers/UIContainer.h"
+#include "editor/containers/ListeningContainer.h"
 
 #include <atomic>
 #include <memory>
 
 // A row (or column) of exclusive buttons, one per value of a choice parameter.
-class RadioContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class RadioContainer : public ListeningContainer
 {
 public:
     RadioContainer(Parameter* parameter, std::string title, std::vector<std::string> labels);
@@ -22,7 +22,6 @@ public:
     void parameterChanged(const juce::String& id, float value) override;
     void updateState(juce::ToggleButton* button, int value);
 
-    void attach(juce::AudioProcessorValueTreeState& tree) override;
     void setMainColor(juce::Colour c) override;
     void setIsGrey(bool grey) override;
     void update() override;
@@ -35,8 +34,5 @@ private:
     ButtonLookAndFeel lookAndFeel;
     bool forceAdapt = false;
     bool isHorizontal = false;
-    juce::AudioProcessorValueTreeState* tree = nullptr;
-    juce::RangedAudioParameter* hostParameter = nullptr;
     std::atomic<int> selectedIndex { 0 };
-    std::atomic<bool> pendingUpdate { false };
 };
