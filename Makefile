@@ -17,9 +17,10 @@ ARTEFACTS = $(BUILD)/source/QUARVOTonra_artefacts/$(BUILD_TYPE)
 
 demo: install render-demo
 
+# The sanitizer runs first, so that the whole suite's summary closes the output.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 setup:
 	bash scripts/setup
