@@ -1,6 +1,7 @@
 // A host that owes nothing to JUCE: jalv runs the LV2 under a private JACK
 // server (dummy driver, no audio hardware), and jack_iodelay measures the
 // delay through it, which must equal the latency jalv reports for it.
+#include "support/TemporaryFolder.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -88,8 +89,7 @@ TEST(JackHost, MeasuredDelayEqualsTheReportedLatency)
     ASSERT_TRUE(server.start(juce::StringArray { "jackd", "-n", serverName, "-d", "dummy", "-r", "48000", "-p", "512" }));
     runToEnd({ "jack_wait", "-w", "-t", "10" });
 
-    const auto stateFolder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                 .getNonexistentChildFile("tonra-jalv-state", "", false);
+    const auto stateFolder = makeTemporaryFolder("tonra-jalv-state");
     writeJalvState(stateFolder);
     juce::ChildProcess jalv;
     const auto command = "sleep 60 | exec jalv -x -n tonra -l '" + stateFolder.getFullPathName() + "' '"

@@ -3,6 +3,7 @@
 #include "dsp/DemoPhrase.h"
 #include "parameters/GenericTemplates.h"
 #include "parameters/TonraParameterList.h"
+#include "support/TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -179,9 +180,8 @@ TEST(SameResultInEveryHost, RendererVst3AndLv2Agree)
     auto values = presetValues(juce::File(TONRA_FACTORY_PRESETS_DIR).getChildFile(juce::String(presetName) + ".tnprs"));
     ASSERT_EQ(values.size(), 21u);
 
-    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("tonra-same-result", "", false);
-    ASSERT_TRUE(folder.createDirectory());
+    const auto folder = makeTemporaryFolder("tonra-same-result");
+    ASSERT_TRUE(folder.isDirectory());
     const auto inFile = folder.getChildFile("phrase.wav");
     const auto outFile = folder.getChildFile("rendered.wav");
     {

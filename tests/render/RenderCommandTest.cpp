@@ -1,6 +1,7 @@
 #include "Demo.h"
 #include "Renderer.h"
 #include "parameters/TonraParameterList.h"
+#include "support/TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -35,9 +36,8 @@ class RenderCommand : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("tonra-render-test", "", false);
-        ASSERT_TRUE(folder.createDirectory());
+        folder = makeTemporaryFolder("tonra-render-test");
+        ASSERT_TRUE(folder.isDirectory());
         input = folder.getChildFile("in.wav");
         writeWav(input, makeSignal(2, 48000 / 2), 48000.0, 24);
     }
@@ -241,8 +241,8 @@ TEST(RenderListings, ParametersInHostOrderAndPresets)
 
 TEST(RenderDemo, CorrectsTheOffKeyPhraseToTheScale)
 {
-    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("tonra-demo-test", "", false);
+    const auto parent = makeTemporaryFolder("tonra-demo-test");
+    const auto folder = parent.getChildFile("demo");
     const auto run = runRenderer({ "--demo", folder.getFullPathName() });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : { "input.wav", "output.wav", "pitch.png", "report.txt" })
@@ -263,6 +263,6 @@ TEST(RenderDemo, CorrectsTheOffKeyPhraseToTheScale)
     EXPECT_LT(report.medianAfter, 5.0);
     EXPECT_LT(report.percentile95After, 10.0);
     EXPECT_TRUE(folder.getChildFile("report.txt").loadFileAsString().contains("95th percentile"));
-    folder.deleteRecursively();
+    parent.deleteRecursively();
 }
 } // namespace

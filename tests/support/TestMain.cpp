@@ -1,6 +1,7 @@
 // Entry point of the JUCE-based tests: JUCE's GUI runtime is initialised once,
 // and every test process gets its own fresh user and settings folders so that
 // nothing reads or writes the real home folder and parallel runs never meet.
+#include "support/TemporaryFolder.h"
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,8 +13,7 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("tonra-test-home", "", false);
+    const auto home = makeTemporaryFolder("tonra-test-home");
     home.getChildFile("Documents").createDirectory();
     home.getChildFile("Settings").createDirectory();
     setenv("TONRA_DOCUMENTS_DIR", home.getChildFile("Documents").getFullPathName().toRawUTF8(), 1);
