@@ -66,15 +66,16 @@ TEST_P(HostedPlugin, NameAndBuses)
 
 TEST_P(HostedPlugin, AcceptsOnlyMatchingMonoOrStereo)
 {
-    if (GetParam() != "VST3")
-        GTEST_SKIP() << "the LV2 wrapper offers a single stereo layout";
+    // The LV2 wrapper describes one layout, stereo in and out; the VST3 offers
+    // mono/mono as well.
+    const bool monoToo = GetParam() == "VST3";
     using Set = juce::AudioChannelSet;
     struct Case
     {
         Set in, out;
         bool supported;
     };
-    for (const auto& c : { Case { Set::mono(), Set::mono(), true }, Case { Set::stereo(), Set::stereo(), true },
+    for (const auto& c : { Case { Set::mono(), Set::mono(), monoToo }, Case { Set::stereo(), Set::stereo(), true },
                            Case { Set::mono(), Set::stereo(), false }, Case { Set::stereo(), Set::mono(), false },
                            Case { Set::create5point1(), Set::create5point1(), false } })
     {
