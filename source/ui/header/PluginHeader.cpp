@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-const char* const PluginHeader::version = "1.0.5";
+// The version the build gives the plug-in (the project version in CMake).
+const char* const PluginHeader::version = JucePlugin_VersionString;
 
 namespace
 {
