@@ -1,5 +1,7 @@
 #include "dsp/MusicUtils.h"
 
+#include "parameters/GenericTemplates.h"
+
 #include <cmath>
 
 namespace MusicUtils
@@ -22,7 +24,7 @@ const std::map<std::string, std::vector<float>> scalesIntervals = {
 
 float frequencyToNote(float hz)
 {
-    return hz > 0.0f ? 17.31234f * std::log(0.1223122f * hz) : -1500.0f;
+    return GenericTemplates::frequencyToNote(hz);
 }
 
 float noteToFrequency(float note)
@@ -31,6 +33,6 @@ float noteToFrequency(float note)
         return 0.0f;
     if (note > 1499.0f)
         return 3.282408e38f;
-    return 8.175799f * std::exp(0.057762265f * note);
+    return GenericTemplates::noteToFrequency(note);
 }
 } // namespace MusicUtils

@@ -1,6 +1,7 @@
 #include "PitchPlot.h"
 
 #include "dsp/MusicUtils.h"
+#include "parameters/TonraParameterList.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,18 +12,12 @@ namespace Render
 {
 std::vector<int> scalePitchClasses(int key, int scale)
 {
-    static const std::vector<std::vector<int>> degrees = {
-        { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, // Chromatic
-        { 0, 2, 4, 5, 7, 9, 11 },                 // Major
-        { 0, 2, 3, 5, 7, 8, 10 },                 // Natural Minor
-        { 0, 2, 3, 5, 7, 8, 11 },                 // Harmonic Minor
-        { 0, 2, 3, 5, 7, 9, 11 },                 // Melodic Minor
-        { 0, 2, 4, 7, 9 },                        // Major Pentatonic
-        { 0, 3, 5, 7, 10 },                       // Minor Pentatonic
-    };
+    // The kernel's own scale table, looked up by the scale's name as it does.
     std::vector<int> classes;
-    for (int d : degrees[(size_t) juce::jlimit(0, 6, scale)])
-        classes.push_back((d + key) % 12);
+    const auto found = MusicUtils::scalesIntervals.find(scaleIndexToString(juce::jlimit(0, 6, scale)));
+    if (found != MusicUtils::scalesIntervals.end())
+        for (float degree : found->second)
+            classes.push_back((int(degree) + key) % 12);
     return classes;
 }
 
