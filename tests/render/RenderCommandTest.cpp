@@ -113,6 +113,9 @@ TEST_F(RenderCommand, BadInputIsRefusedWithAClearMessage)
         { "unknown option", { in, out, "--loud" }, 2, "unknown option" },
         { "bad block size", { in, out, "--block", "0" }, 2, "--block" },
         { "missing OUT", { in }, 2, "expected IN and OUT" },
+        { "missing state", { in, out, "--state", folder.getChildFile("nope.state").getFullPathName() }, 3,
+          "no such state file" },
+        { "not a state", { in, out, "--state", garbage.getFullPathName() }, 3, "is not a QUARVO Tonra state" },
     };
     for (const auto& c : cases)
     {
@@ -137,6 +140,50 @@ TEST_F(RenderCommand, ExistingOutputNeedsForce)
     run = runRenderer({ input.getFullPathName(), out.getFullPathName(), "--force", "--quiet" });
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(open(out), nullptr);
+
+    const auto state = folder.getChildFile("settings.state");
+    state.replaceWithText("keep me too");
+    run = runRenderer({ "--preset", "Vibrato", "--save-state", state.getFullPathName() });
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.output.contains("--force"));
+    EXPECT_EQ(state.loadFileAsString(), "keep me too");
+}
+
+TEST_F(RenderCommand, SavedStateStandsInForThePresetAndSettings)
+{
+    // The state a host would store: written alone, then rendered from, with
+    // --set applying on top of it as it does on top of a preset.
+    const auto state = folder.getChildFile("settings.state");
+    auto run = runRenderer({ "--preset", "Quant & Vib", "--set", "Key=A", "--save-state", state.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(state.existsAsFile());
+
+    const auto render = [&](const juce::String& name, juce::StringArray options) {
+        const auto out = folder.getChildFile(name);
+        options.insert(0, input.getFullPathName());
+        options.insert(1, out.getFullPathName());
+        const auto r = runRenderer(options);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        juce::MemoryBlock bytes;
+        out.loadFileAsData(bytes);
+        return std::make_pair(r.output, bytes);
+    };
+    const auto fromPreset = render("preset.wav", { "--preset", "Quant & Vib", "--set", "Key=A" });
+    const auto fromState = render("state.wav", { "--state", state.getFullPathName() });
+    EXPECT_GT(fromState.second.getSize(), 1000u);
+    EXPECT_EQ(fromPreset.second, fromState.second);
+    EXPECT_TRUE(fromState.first.contains("preset QUANT & VIB")) << fromState.first;
+
+    const auto presetOnTop =
+        render("preset-on-top.wav", { "--preset", "Quant & Vib", "--set", "Key=A", "--set", "Pitch=-5" });
+    const auto stateOnTop = render("state-on-top.wav", { "--state", state.getFullPathName(), "--set", "Pitch=-5" });
+    EXPECT_EQ(presetOnTop.second, stateOnTop.second);
+    EXPECT_NE(presetOnTop.second, fromState.second);
+
+    // Rendering can write the state of its settings too.
+    const auto second = folder.getChildFile("second.state");
+    render("again.wav", { "--state", state.getFullPathName(), "--save-state", second.getFullPathName() });
+    EXPECT_EQ(second.loadFileAsString(), state.loadFileAsString());
 }
 
 TEST_F(RenderCommand, AFullDiskLosesNothing)

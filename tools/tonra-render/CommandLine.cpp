@@ -78,6 +78,18 @@ bool parse(const juce::StringArray& args, Options& o, juce::String& error)
             }
             o.request.blockSize = value.getIntValue();
         }
+        else if (a == "--state")
+        {
+            if (!next(value))
+                return false;
+            o.request.state = fileArgument(value);
+        }
+        else if (a == "--save-state")
+        {
+            if (!next(value))
+                return false;
+            o.request.saveState = fileArgument(value);
+        }
         else if (a == "--pitch-csv")
         {
             if (!next(value))
@@ -140,6 +152,7 @@ private:
 juce::String usage()
 {
     return "usage: tonra-render IN OUT [options]\n"
+           "       tonra-render [--state FILE] [--preset NAME] [--set ID=VALUE ...] --save-state FILE\n"
            "       tonra-render --demo DIR\n"
            "       tonra-render --list-presets | --list-params\n"
            "\n"
@@ -149,9 +162,13 @@ juce::String usage()
            "  --preset NAME      start from a factory or user preset\n"
            "  --set ID=VALUE     set a parameter, by number in its unit or by its value text;\n"
            "                     repeatable (--set Key=A --set Scale=\"Natural Minor\" --set TuneState=On)\n"
+           "  --state FILE       start from a plug-in state (as --save-state writes it, or as a host\n"
+           "                     stores it); --preset and --set apply on top\n"
+           "  --save-state FILE  also write the plug-in state of these settings, for a host to load;\n"
+           "                     without IN and OUT only the state is written\n"
            "  --block N          host block size in frames (default 512)\n"
            "  --float            write 32-bit float instead of 24-bit\n"
-           "  --force            replace OUT if it exists\n"
+           "  --force            replace OUT (and the --save-state file) if it exists\n"
            "  --pitch-csv FILE   input and output pitch per analysis frame\n"
            "  --plot FILE.png    input and output pitch over time on the note grid\n"
            "  --quiet            no progress bar and no summary\n"
@@ -196,6 +213,15 @@ int run(const juce::StringArray& args)
             std::cerr << "tonra-render: " << outcome.message << "\n";
         else if (!o.quiet)
             std::cout << outcome.message;
+        return outcome.exitCode;
+    }
+    if (o.positional.isEmpty() && o.request.saveState != juce::File())
+    {
+        const auto outcome = Render::saveState(o.request);
+        if (outcome.exitCode != Render::ok)
+            std::cerr << "tonra-render: " << outcome.message << "\n";
+        else if (!o.quiet)
+            std::cout << outcome.message << "\n";
         return outcome.exitCode;
     }
     if (o.positional.size() != 2)

@@ -88,7 +88,7 @@ Render::Outcome run(const juce::File& directory, bool quiet)
     auto input = phrase(demoRate);
     juce::String error;
     int code = Render::ok;
-    auto processor = Render::makeProcessor(1, demoRate, 512, {}, settings(), error, code);
+    auto processor = Render::makeProcessor(1, demoRate, 512, {}, {}, settings(), error, code);
     if (processor == nullptr)
         return { code, error };
 

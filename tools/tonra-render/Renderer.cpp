@@ -33,8 +33,9 @@ juce::String seconds(double s)
 } // namespace
 
 std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, int blockSize,
-                                              const juce::String& preset, const juce::StringArray& settings,
-                                              juce::String& error, int& exitCode)
+                                              const juce::MemoryBlock& state, const juce::String& preset,
+                                              const juce::StringArray& settings, juce::String& error,
+                                              int& exitCode)
 {
     std::unique_ptr<TonraProcessor> processor(TonraProcessor::create());
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -43,6 +44,9 @@ std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, i
     layout.outputBuses.add(set);
     processor->setBusesLayout(layout);
     processor->setRateAndBufferSizeDetails(sampleRate, blockSize);
+
+    if (!state.isEmpty())
+        processor->setStateInformation(state.getData(), (int) state.getSize());
 
     if (preset.isNotEmpty() && !processor->getPresetManager()->setPreset(preset, true))
     {
@@ -173,6 +177,68 @@ bool writePitchCsv(const juce::File& destination, const PitchTrace& trace, juce:
     return true;
 }
 
+bool readState(const juce::File& file, juce::MemoryBlock& state, juce::String& error)
+{
+    constexpr juce::int64 largest = 1 << 20;
+    if (!file.existsAsFile())
+    {
+        error = "no such state file: " + file.getFullPathName();
+        return false;
+    }
+    if (file.getSize() > largest || !file.loadFileAsData(state))
+    {
+        error = "cannot read the state file " + file.getFullPathName();
+        return false;
+    }
+    // The same check the plug-in makes before it accepts a state from a host.
+    std::unique_ptr<TonraProcessor> probe(TonraProcessor::create());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
+    if (xml == nullptr || !xml->hasTagName(probe->getTreeState().state.getType()))
+    {
+        error = file.getFullPathName() + " is not a QUARVO Tonra state";
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+bool writeState(TonraProcessor& processor, const juce::File& destination, juce::String& error)
+{
+    if (destination.isDirectory())
+    {
+        error = destination.getFullPathName() + " is a folder";
+        return false;
+    }
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    // replaceWithData writes a temporary file and moves it into place.
+    if (!destination.replaceWithData(state.getData(), state.getSize()))
+    {
+        error = "could not write " + destination.getFullPathName();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+Outcome saveState(const Request& request)
+{
+    juce::MemoryBlock state;
+    juce::String error;
+    if (request.state != juce::File() && !readState(request.state, state, error))
+        return { inputError, error };
+    if (request.saveState.exists() && !request.force)
+        return { outputError, request.saveState.getFullPathName() + " exists (use --force to replace it)" };
+    int code = ok;
+    auto processor = makeProcessor(2, 48000.0, request.blockSize, state, request.preset, request.settings, error, code);
+    if (processor == nullptr)
+        return { code, error };
+    if (!writeState(*processor, request.saveState, error))
+        return { outputError, error };
+    return { ok, "Wrote the plug-in state to " + request.saveState.getFullPathName() };
+}
+
 Outcome renderFile(const Request& request, const std::function<void(double)>& progress)
 {
     if (!request.input.existsAsFile())
@@ -187,6 +253,13 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
         return { outputError, "no such folder: " + request.output.getParentDirectory().getFullPathName() };
     if (request.blockSize < 1 || request.blockSize > 65536)
         return { usageError, "--block must be between 1 and 65536" };
+    if (request.saveState != juce::File() && request.saveState.exists() && !request.force)
+        return { outputError, request.saveState.getFullPathName() + " exists (use --force to replace it)" };
+
+    juce::MemoryBlock state;
+    juce::String error;
+    if (request.state != juce::File() && !readState(request.state, state, error))
+        return { inputError, error };
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -207,9 +280,9 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
     if (!reader->read(&audio, 0, length, 0, true, true))
         return { inputError, "cannot read the audio of " + request.input.getFullPathName() };
 
-    juce::String error;
     int code = ok;
-    auto processor = makeProcessor(channels, sampleRate, request.blockSize, request.preset, request.settings, error, code);
+    auto processor = makeProcessor(channels, sampleRate, request.blockSize, state, request.preset, request.settings,
+                                   error, code);
     if (processor == nullptr)
         return { code, error };
 
@@ -226,6 +299,8 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
         trace = PitchEstimate::trace(input, audio, sampleRate);
 
     if (!writeWav(request.output, audio, sampleRate, request.floatOutput, error))
+        return { outputError, error };
+    if (request.saveState != juce::File() && !writeState(*processor, request.saveState, error))
         return { outputError, error };
     if (request.pitchCsv != juce::File() && !writePitchCsv(request.pitchCsv, trace, error))
         return { outputError, error };

@@ -26,7 +26,9 @@ struct Request
     juce::File input;
     juce::File output;
     juce::String preset;
+    juce::File state;           // a plug-in state to start from (as a host saved it)
     juce::StringArray settings; // "Id=Value"
+    juce::File saveState;       // where to write the plug-in state of these settings
     int blockSize = 512;
     bool floatOutput = false;
     bool force = false;
@@ -49,11 +51,21 @@ struct PitchTrace
     std::vector<float> output;
 };
 
-// A processor set up for `channels` at `sampleRate`, with a preset and
-// "Id=Value" settings applied and the smoothing already settled on them.
+// A processor set up for `channels` at `sampleRate`, with a saved plug-in
+// state (may be empty), a preset and "Id=Value" settings applied in that
+// order and the smoothing already settled on them.
 std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, int blockSize,
-                                              const juce::String& preset, const juce::StringArray& settings,
-                                              juce::String& error, int& exitCode);
+                                              const juce::MemoryBlock& state, const juce::String& preset,
+                                              const juce::StringArray& settings, juce::String& error,
+                                              int& exitCode);
+
+// Reads a plug-in state file; false (with `error`) if it is missing or is not
+// a state of this plug-in.
+bool readState(const juce::File& file, juce::MemoryBlock& state, juce::String& error);
+
+// Writes the plug-in state for the request's state, preset and settings, as a
+// host would store it in a project, without rendering anything.
+Outcome saveState(const Request& request);
 
 // Processes `audio` in place in host blocks of `blockSize` frames.
 // `progress` (may be empty) receives the fraction done.
