@@ -13,7 +13,7 @@ DEMO_DIR    ?= demo
 
 ARTEFACTS = $(BUILD)/source/QUARVOTonra_artefacts/$(BUILD_TYPE)
 
-.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors benchmark pictures clean
+.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors benchmark pictures ardour-compare clean
 
 demo: install render-demo
 
@@ -74,6 +74,12 @@ sanitize-editors: setup
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/host/lsan-lv2-host.supp \
 	    xvfb-run -a -s "-screen 0 1920x1080x24" \
 	    $(BUILD)-asan-plugin/tests/tonra_host_tests_artefacts/RelWithDebInfo/tonra_host_tests --gtest_filter='*HostedEditor*'
+
+# The LV2 and the VST3 in Ardour 7, headless: session, preset, save, reopen,
+# export, compared with tonra-render (installs Debian's ardour; not in CI).
+ardour-compare: build
+	bash scripts/setup --with-ardour
+	bash scripts/ardour-compare --build $(BUILD)
 
 # The header, browser, dialogs and overlays as PNG files in pictures/, drawn
 # without a display.
