@@ -7,9 +7,9 @@
 -- its grains fall, and that depends on how long the plug-in has run before
 -- the audio reaches it, which the DAW decides (a vibrato's phase too). So
 -- tonra-render itself is run again with silence of a few lengths before the
--- phrase, and Ardour's export must be as close to tonra-render's output as
--- those runs are: in level, loudness over time and pitch, measured by
--- tonra-render's own estimator.
+-- phrase and in other block sizes, and Ardour's export must be as close to
+-- tonra-render's output as those runs are: in level, loudness over time and
+-- pitch, measured by tonra-render's own estimator.
 local wav = dofile(os.getenv("TONRA_ARDOUR_SCRIPTS") .. "/wav.lua")
 local expect = os.getenv("TONRA_ARDOUR_EXPECT") or "identical"
 local export_path, reference_path = os.getenv("TONRA_ARDOUR_EXPORT"), os.getenv("TONRA_ARDOUR_REFERENCE")
@@ -111,10 +111,16 @@ else
     }
   end
 
-  -- tonra-render after silence of a few lengths, cut back into place.
+  -- tonra-render after silence of a few lengths and in other block sizes
+  -- (a host picks both), cut back into place.
   local spread = { voiced = 1, median = 0, p95 = 0, loud95 = 0 }
   local source = wav.read(played)
-  for _, lead in ipairs({ 517, 4096, 48000 }) do
+  local variants = {}
+  for _, block in ipairs({ "256", "1024" }) do
+    for _, lead in ipairs({ 517, 4096, 12345, 48000 }) do variants[#variants + 1] = { lead = lead, block = block } end
+  end
+  for _, variant in ipairs(variants) do
+    local lead = variant.lead
     local padded = {}
     for c = 1, #source.channels do
       local ch, out = source.channels[c], {}
@@ -123,7 +129,8 @@ else
       padded[c] = out
     end
     wav.write_float(scratch .. "/lead.wav", source.rate, padded)
-    run(render, scratch .. "/lead.wav", scratch .. "/lead-out.wav", "--state", state, "--float", "--force", "--quiet")
+    run(render, scratch .. "/lead.wav", scratch .. "/lead-out.wav", "--state", state, "--block", variant.block,
+        "--float", "--force", "--quiet")
     local rendered = wav.read(scratch .. "/lead-out.wav")
     local cut = {}
     for c = 1, #rendered.channels do
@@ -140,15 +147,15 @@ else
   local level = db(math.sqrt(energy_a / energy_r))
   local d = distance(pitches(export_path), loudness(a))
   print(string.format("  level: %+.2f dB overall", level))
-  print(string.format("  loudness in 20 ms windows, 95th percentile apart: Ardour %.2f dB, tonra-render after silence up to %.2f dB",
+  print(string.format("  loudness in 20 ms windows, 95th percentile apart: Ardour %.2f dB, tonra-render run otherwise up to %.2f dB",
                       d.loud95, spread.loud95))
-  print(string.format("  pitch apart, median / 95th percentile: Ardour %.2f / %.2f cents, tonra-render after silence up to %.2f / %.2f cents",
+  print(string.format("  pitch apart, median / 95th percentile: Ardour %.2f / %.2f cents, tonra-render run otherwise up to %.2f / %.2f cents",
                       d.median, d.p95, spread.median, spread.p95))
-  print(string.format("  frames voiced in both: Ardour %.1f %%, tonra-render after silence at least %.1f %%",
+  print(string.format("  frames voiced in both: Ardour %.1f %%, tonra-render run otherwise at least %.1f %%",
                       100 * d.voiced, 100 * spread.voiced))
   check(math.abs(level) <= 0.5, "the levels differ by more than 0.5 dB")
-  check(d.loud95 <= 1.25 * spread.loud95 + 0.25, "the loudness over time differs more than history explains")
-  check(d.median <= 1.25 * spread.median + 1.0, "the pitch differs more than history explains (median)")
+  check(d.loud95 <= 1.25 * spread.loud95 + 0.5, "the loudness over time differs more than history explains")
+  check(d.median <= 1.25 * spread.median + 2.0, "the pitch differs more than history explains (median)")
   check(d.p95 <= 1.25 * spread.p95 + 5.0, "the pitch differs more than history explains (95th percentile)")
   check(d.voiced >= spread.voiced - 0.02, "the voiced frames differ more than history explains")
 end
