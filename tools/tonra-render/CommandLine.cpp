@@ -29,6 +29,20 @@ juce::File fileArgument(const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 
+// The options that name a file, and where each one lands.
+juce::File* fileOption(Options& o, const juce::String& option)
+{
+    const std::pair<const char*, juce::File*> options[] = {
+        { "--state", &o.request.state },       { "--save-state", &o.request.saveState },
+        { "--pitch-csv", &o.request.pitchCsv }, { "--plot", &o.request.plot },
+        { "--demo", &o.demoDirectory },
+    };
+    for (const auto& [name, file] : options)
+        if (option == name)
+            return file;
+    return nullptr;
+}
+
 bool parse(const juce::StringArray& args, Options& o, juce::String& error)
 {
     for (int i = 0; i < args.size(); ++i)
@@ -78,35 +92,11 @@ bool parse(const juce::StringArray& args, Options& o, juce::String& error)
             }
             o.request.blockSize = value.getIntValue();
         }
-        else if (a == "--state")
+        else if (auto* file = fileOption(o, a))
         {
             if (!next(value))
                 return false;
-            o.request.state = fileArgument(value);
-        }
-        else if (a == "--save-state")
-        {
-            if (!next(value))
-                return false;
-            o.request.saveState = fileArgument(value);
-        }
-        else if (a == "--pitch-csv")
-        {
-            if (!next(value))
-                return false;
-            o.request.pitchCsv = fileArgument(value);
-        }
-        else if (a == "--plot")
-        {
-            if (!next(value))
-                return false;
-            o.request.plot = fileArgument(value);
-        }
-        else if (a == "--demo")
-        {
-            if (!next(value))
-                return false;
-            o.demoDirectory = fileArgument(value);
+            *file = fileArgument(value);
         }
         else if (a.startsWith("-") && a.length() > 1)
         {
