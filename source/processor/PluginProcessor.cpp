@@ -366,10 +366,18 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
         copyXmlToBinary(*xml, destination);
 }
 
-void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> PluginProcessor::parseState(const void* data, int sizeInBytes)
 {
     auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(treeState.state.getType()))
+    if (xml == nullptr || !xml->hasTagName(stateType))
+        return nullptr;
+    return xml;
+}
+
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    auto xml = parseState(data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
     kernel->requestClear();

@@ -71,6 +71,9 @@ public:
     using juce::AudioProcessor::processBlock;
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // The state as XML when `data` is one this plug-in wrote, null otherwise
+    // (what setStateInformation accepts).
+    static std::unique_ptr<juce::XmlElement> parseState(const void* data, int sizeInBytes);
 
     // Bridge
     void parameterChanged(const juce::String& id, float value) override;

@@ -26,6 +26,15 @@ bool samePath(const juce::File& a, const juce::File& b)
     return same;
 }
 
+// An existing file is replaced only with --force.
+bool refusedWithoutForce(const juce::File& file, bool force, Outcome& refusal)
+{
+    if (!file.exists() || force)
+        return false;
+    refusal = { outputError, file.getFullPathName() + " exists (use --force to replace it)" };
+    return true;
+}
+
 juce::String seconds(double s)
 {
     return juce::String(s, 2) + " s";
@@ -190,10 +199,7 @@ bool readState(const juce::File& file, juce::MemoryBlock& state, juce::String& e
         error = "cannot read the state file " + file.getFullPathName();
         return false;
     }
-    // The same check the plug-in makes before it accepts a state from a host.
-    std::unique_ptr<TonraProcessor> probe(TonraProcessor::create());
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
-    if (xml == nullptr || !xml->hasTagName(probe->getTreeState().state.getType()))
+    if (TonraProcessor::parseState(state.getData(), (int) state.getSize()) == nullptr)
     {
         error = file.getFullPathName() + " is not a QUARVO Tonra state";
         return false;
@@ -228,8 +234,9 @@ Outcome saveState(const Request& request)
     juce::String error;
     if (request.state != juce::File() && !readState(request.state, state, error))
         return { inputError, error };
-    if (request.saveState.exists() && !request.force)
-        return { outputError, request.saveState.getFullPathName() + " exists (use --force to replace it)" };
+    Outcome refusal;
+    if (refusedWithoutForce(request.saveState, request.force, refusal))
+        return refusal;
     int code = ok;
     auto processor = makeProcessor(2, 48000.0, request.blockSize, state, request.preset, request.settings, error, code);
     if (processor == nullptr)
@@ -245,16 +252,17 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
         return { inputError, "no such file: " + request.input.getFullPathName() };
     if (samePath(request.input, request.output))
         return { outputError, "the output would overwrite the input: " + request.output.getFullPathName() };
-    if (request.output.exists() && !request.force)
-        return { outputError, request.output.getFullPathName() + " exists (use --force to replace it)" };
+    Outcome refusal;
+    if (refusedWithoutForce(request.output, request.force, refusal))
+        return refusal;
     if (request.output.isDirectory())
         return { outputError, request.output.getFullPathName() + " is a folder" };
     if (!request.output.getParentDirectory().isDirectory())
         return { outputError, "no such folder: " + request.output.getParentDirectory().getFullPathName() };
     if (request.blockSize < 1 || request.blockSize > 65536)
         return { usageError, "--block must be between 1 and 65536" };
-    if (request.saveState != juce::File() && request.saveState.exists() && !request.force)
-        return { outputError, request.saveState.getFullPathName() + " exists (use --force to replace it)" };
+    if (request.saveState != juce::File() && refusedWithoutForce(request.saveState, request.force, refusal))
+        return refusal;
 
     juce::MemoryBlock state;
     juce::String error;
