@@ -1,6 +1,11 @@
 #include "parameters/Parameter.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <stdexcept>
 #include <iomanip>
 #include <sstream>
 
@@ -143,8 +148,11 @@ std::string Parameter::stringWithDecimals(float v, int decimals) const
     std::ostringstream s;
     s << std::fixed << std::setprecision(decimals) << v;
     std::string text = s.str();
+    // A small negative value rounds to zero: shown without a sign ("0dB", not "-0dB").
+    if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
     if (dropLeadingZero && text.size() > 1)
-        text.erase(v < 0.0f ? 1 : 0, 1);
+        text.erase(text[0] == '-' ? 1 : 0, 1);
     return text;
 }
 
@@ -225,4 +233,202 @@ PitchParameter::PitchParameter()
     : Parameter(4, "Pitch", -12.0f, 12.0f, 0.0f, ParameterUnit::Generic, {}, 1.0f)
 {
     snap = [this](float, float, float v) { return fine.load(std::memory_order_relaxed) ? v : std::round(v); };
+}
+
+namespace
+{
+std::string lowered(std::string s)
+{
+    for (auto& c : s)
+        c = char(std::tolower((unsigned char) c));
+    return s;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t begin = 0;
+    size_t end = s.size();
+    while (begin < end && isSpace(s[begin]))
+        ++begin;
+    while (end > begin && isSpace(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
+}
+
+// A leading decimal number ("-2.5", "+3", ".25", "1,5", "-inf") and what
+// follows it, spaces removed and in lower case. The parse ignores the C
+// locale, which a host may have changed.
+bool splitNumber(const std::string& text, double& number, std::string& rest)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    const std::string tail = lowered(text.substr(i));
+    if (tail.compare(0, 3, "inf") == 0)
+    {
+        number = negative ? -HUGE_VAL : HUGE_VAL;
+        i += tail.compare(0, 8, "infinity") == 0 ? 8 : 3;
+    }
+    else
+    {
+        double whole = 0.0;
+        double fraction = 0.0;
+        double scale = 1.0;
+        bool digits = false;
+        bool point = false;
+        for (; i < text.size(); ++i)
+        {
+            const char c = text[i];
+            if (c >= '0' && c <= '9')
+            {
+                digits = true;
+                if (point)
+                    fraction += (c - '0') * (scale *= 0.1);
+                else
+                    whole = whole * 10.0 + (c - '0');
+            }
+            else if ((c == '.' || c == ',') && !point)
+            {
+                point = true;
+            }
+            else
+            {
+                break;
+            }
+        }
+        if (!digits)
+            return false;
+        number = (whole + fraction) * (negative ? -1.0 : 1.0);
+    }
+
+    rest.clear();
+    for (; i < text.size(); ++i)
+        if (text[i] != ' ' && text[i] != '\t')
+            rest += char(std::tolower((unsigned char) text[i]));
+    return true;
+}
+
+bool isOneOf(const std::string& word, std::initializer_list<const char*> choices)
+{
+    for (const char* c : choices)
+        if (word == c)
+            return true;
+    return false;
+}
+
+// The number with its suffix in the unit's own terms, or NaN when the suffix
+// is not one of the unit's.
+double inUnit(ParameterUnit unit, double v, const std::string& suffix)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const bool plain = suffix.empty();
+    switch (unit)
+    {
+        case ParameterUnit::Percent:
+            return plain || suffix == "%" ? v : none;
+        case ParameterUnit::Seconds:
+            if (plain || isOneOf(suffix, { "s", "sec", "secs", "second", "seconds" }))
+                return v;
+            return isOneOf(suffix, { "ms", "msec", "millisecond", "milliseconds" }) ? v / 1000.0 : none;
+        case ParameterUnit::Milliseconds:
+            if (plain || isOneOf(suffix, { "ms", "msec", "millisecond", "milliseconds" }))
+                return v;
+            return isOneOf(suffix, { "s", "sec", "secs", "second", "seconds" }) ? v * 1000.0 : none;
+        case ParameterUnit::Rate:
+            // A rate reads as a frequency, or as the period it is shown as.
+            if (plain || suffix == "hz")
+                return v;
+            if (suffix == "khz")
+                return v * 1000.0;
+            if (isOneOf(suffix, { "ms", "msec", "millisecond", "milliseconds" }))
+                return v > 0.0 ? 1000.0 / v : HUGE_VAL;
+            if (isOneOf(suffix, { "s", "sec", "secs", "second", "seconds" }))
+                return v > 0.0 ? 1.0 / v : HUGE_VAL;
+            return none;
+        case ParameterUnit::Frequency:
+            if (plain || suffix == "hz")
+                return v;
+            return suffix == "khz" ? v * 1000.0 : none;
+        case ParameterUnit::Degrees:
+            return plain || isOneOf(suffix, { "\xC2\xB0", "deg", "degree", "degrees" }) ? v : none;
+        case ParameterUnit::Decibels:
+            return plain || suffix == "db" ? v : none;
+        case ParameterUnit::Generic:
+        case ParameterUnit::Integer:
+        case ParameterUnit::OnOff:
+        default:
+            return plain ? v : none;
+    }
+}
+} // namespace
+
+std::optional<float> Parameter::valueFromString(const std::string& input) const
+{
+    const std::string text = trimmed(input);
+    const std::string lower = lowered(text);
+    if (text.empty())
+        return std::nullopt;
+
+    const bool whole = unit == ParameterUnit::Integer || unit == ParameterUnit::OnOff || !values.empty()
+                       || !valueNames.empty() || textFunction;
+
+    // What the parameter shows for one of its whole values (a name, "On"), or
+    // one of the alternatives of a shown "C#/Db".
+    if (whole && maxValue - minValue < 1000.0f)
+    {
+        for (int i = int(std::ceil(minValue)); float(i) <= maxValue; ++i)
+        {
+            std::string shown;
+            try
+            {
+                shown = lowered(stringFromValue(float(i)));
+            }
+            catch (const std::out_of_range&)
+            {
+                continue;
+            }
+            if (shown == lower)
+                return float(i);
+            for (size_t from = 0, slash = 0; slash != std::string::npos; from = slash + 1)
+            {
+                slash = shown.find('/', from);
+                if (shown.find('/') != std::string::npos && shown.substr(from, slash - from) == lower)
+                    return float(i);
+            }
+        }
+    }
+    if (unit == ParameterUnit::OnOff)
+    {
+        if (isOneOf(lower, { "on", "true", "yes" }))
+            return std::clamp(1.0f, minValue, maxValue);
+        if (isOneOf(lower, { "off", "false", "no" }))
+            return std::clamp(0.0f, minValue, maxValue);
+    }
+
+    double number = 0.0;
+    std::string suffix;
+    if (!splitNumber(text, number, suffix))
+        return std::nullopt;
+
+    double v;
+    if (!values.empty())
+    {
+        // A list parameter's host value is the index of its nearest entry.
+        if (!suffix.empty() || std::isnan(number))
+            return std::nullopt;
+        v = valueToIndex(float(number), 0.0f);
+    }
+    else
+    {
+        v = inUnit(unit, number, suffix);
+    }
+    if (std::isnan(v))
+        return std::nullopt;
+    v = std::clamp(v, double(minValue), double(maxValue));
+    if (whole)
+        v = std::clamp(std::round(v), std::ceil(double(minValue)), std::floor(double(maxValue)));
+    return float(v);
 }

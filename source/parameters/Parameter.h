@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,12 @@ public:
     virtual std::string stringFromValue(float v) const;
     std::string stringWithDecimals(float v, int decimals) const;
     float stringToIntValue(const char* text) const;
+    // The host value a typed text stands for, within the range: what
+    // stringFromValue() shows (units and the period form included), a plain
+    // number in the parameter's unit, or a number with a usual unit suffix
+    // ("1.5s" or "1500ms", "8Hz", "-3 dB"). Nothing when the text names no
+    // value of this parameter.
+    std::optional<float> valueFromString(const std::string& text) const;
 
     float setValue(float v, unsigned long frames) { return value.setValue(v, frames); }
     float getDSPValue() { return value.getDSPValue(); }

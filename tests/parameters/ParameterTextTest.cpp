@@ -1,8 +1,10 @@
+#include "parameters/GenericTemplates.h"
 #include "parameters/Parameter.h"
 #include "parameters/TonraParameterList.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 namespace
@@ -76,6 +78,100 @@ TEST(ParameterText, NamedIntegersReadBackByText)
     EXPECT_EQ(list.getDSPParameter(TonraParam::Scale)->stringToIntValue("Natural Minor"), 2.0f);
     EXPECT_EQ(list.getDSPParameter(TonraParam::Key)->stringToIntValue("A#/Bb"), 10.0f);
 }
+
+// The value on the host's control travel at position t (0..1), as the host sees it.
+float valueAtTravel(const Parameter& p, float t)
+{
+    float v = p.curve != nullptr ? GenericTemplates::map(p.curve, p.minValue, p.maxValue, t)
+                                 : p.minValue + t * (p.maxValue - p.minValue);
+    if (p.unit == ParameterUnit::Integer || p.unit == ParameterUnit::OnOff)
+        v = std::round(v);
+    return v;
+}
+
+// Every parameter of the table, at many points of its range: the text it
+// shows reads back as a value that shows the same text and lies within what
+// that text's precision allows.
+TEST(ParameterText, EveryParameterReadsBackWhatItShows)
+{
+    TonraParameterList list;
+    for (const auto* p : list.dspParameters)
+    {
+        const bool whole = p->unit == ParameterUnit::Integer || p->unit == ParameterUnit::OnOff;
+        const float tolerance = whole ? 0.0f : 0.02f * (p->maxValue - p->minValue);
+        for (int step = 0; step <= 400; ++step)
+        {
+            const float v = valueAtTravel(*p, float(step) / 400.0f);
+            const std::string shown = p->stringFromValue(v);
+            const auto back = p->valueFromString(shown);
+            ASSERT_TRUE(back.has_value()) << p->id << " \"" << shown << "\"";
+            EXPECT_EQ(p->stringFromValue(*back), shown) << p->id << " at " << v;
+            EXPECT_NEAR(*back, v, tolerance) << p->id << " \"" << shown << "\"";
+        }
+    }
+}
+
+struct TypedCase
+{
+    int index;
+    const char* text;
+    float expected; // NaN: the text names no value
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os)
+{
+    *os << c.index << " \"" << c.text << "\"";
+}
+
+class TypedValue : public ::testing::TestWithParam<TypedCase>
+{
+};
+
+TEST_P(TypedValue, ReadsUnitsSuffixesAndNames)
+{
+    const auto& c = GetParam();
+    TonraParameterList list;
+    const auto value = list.getDSPParameter(c.index)->valueFromString(c.text);
+    if (std::isnan(c.expected))
+    {
+        EXPECT_FALSE(value.has_value()) << *value;
+        return;
+    }
+    ASSERT_TRUE(value.has_value());
+    EXPECT_NEAR(*value, c.expected, 1.0e-3f * std::max(1.0f, std::fabs(c.expected)));
+}
+
+using namespace TonraParam;
+const float unreadable = std::nanf("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedValue,
+    ::testing::Values(
+        // Times shown in seconds, typed in either unit; plain numbers are in the unit.
+        TypedCase { VibratoAttack, "2.0s", 2000.0f }, TypedCase { VibratoAttack, "10.0s", 10000.0f },
+        TypedCase { VibratoAttack, "2 sec", 2000.0f }, TypedCase { VibratoAttack, "350 ms", 350.0f },
+        TypedCase { VibratoAttack, "2000", 2000.0f }, TypedCase { CorrectionSpeed, "0.1s", 100.0f },
+        TypedCase { CorrectionSpeed, "1.5s", 200.0f }, TypedCase { CorrectionSpeed, "-4ms", 0.0f },
+        // A rate shown as its period reads back as the period, not as hertz.
+        TypedCase { VibratoSpeed, "4.0s", 0.25f }, TypedCase { VibratoSpeed, "962ms", 1.0395f },
+        TypedCase { VibratoSpeed, "193ms", 5.1813f }, TypedCase { VibratoSpeed, "8 Hz", 8.0f },
+        TypedCase { VibratoSpeed, "8", 8.0f }, TypedCase { VibratoSpeed, "0ms", 20.0f },
+        TypedCase { OutputGain, "-3dB", -3.0f }, TypedCase { OutputGain, "-inf dB", -20.0f },
+        TypedCase { OutputGain, "40", 20.0f }, TypedCase { Stereo, "90\xC2\xB0", 90.0f },
+        TypedCase { Stereo, "-45 deg", -45.0f }, TypedCase { DryWet, "50 %", 50.0f },
+        TypedCase { Pitch, "-2.5", -2.5f }, TypedCase { Formant, "+1,5", 1.5f }, TypedCase { Formant, ".5", 0.5f },
+        // Names, their alternatives, any case; numbers for the whole values behind them.
+        TypedCase { Key, "A#/Bb", 10.0f }, TypedCase { Key, "Bb", 10.0f }, TypedCase { Key, "c#", 1.0f },
+        TypedCase { Scale, "natural minor", 2.0f }, TypedCase { Scale, "2", 2.0f },
+        TypedCase { PitchShiftingMode, "Flatten", 1.0f }, TypedCase { FlattenNote, "C4", 60.0f },
+        TypedCase { FlattenNote, "61", 61.0f }, TypedCase { TuneState, "On", 1.0f },
+        TypedCase { TuneState, "off", 0.0f }, TypedCase { TuneState, "1", 1.0f },
+        TypedCase { UnisonVoiceCount, "7", 7.0f }, TypedCase { UnisonVoiceCount, "6.6", 7.0f },
+        // Texts that name no value.
+        TypedCase { VibratoSpeed, "fast", unreadable }, TypedCase { OutputGain, "3 Hz", unreadable },
+        TypedCase { Key, "H", unreadable }, TypedCase { Pitch, "", unreadable },
+        TypedCase { Pitch, "- ", unreadable }, TypedCase { TuneState, "maybe", unreadable },
+        TypedCase { DryWet, "50 dB", unreadable }));
 
 TEST(PitchParameter, SnapsToSemitonesUnlessFine)
 {
