@@ -9,10 +9,8 @@ class PresetDirectory;
 // One loadable preset. It registers itself with its directory for as long as
 // it lives, so a directory's list never holds a deleted preset.
 //
-// Threads: owned and changed by the preset library on the message thread.
-// `categories` is also replaced by the library's background pass; read it
-// through PresetManager::getCategories() unless on the message thread while
-// holding PresetManager::presetListLock.
+// Threads: owned and changed by the preset library on the message thread;
+// `categories` is set when the preset is scanned and never changes after.
 class Preset : public PresetObject
 {
 public:

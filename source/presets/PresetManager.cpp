@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr auto categoryPassPause = std::chrono::milliseconds(4);
 
 juce::String directoryNameOf(const Preset& preset)
 {
@@ -75,14 +74,6 @@ PresetManager::PresetManager() : parser(new PresetParser())
 
 PresetManager::~PresetManager()
 {
-    {
-        std::lock_guard<std::mutex> guard(wakeLock);
-        isRunning = false;
-    }
-    wake.notify_all();
-    if (categoryThread.joinable())
-        categoryThread.join();
-
     // Presets unregister from their directories, so they go first.
     for (auto* preset : presets)
         delete preset;
@@ -105,9 +96,10 @@ void PresetManager::createFixedDirectories()
 
 void PresetManager::init(PresetManagerDelegate* delegate_, DSPKernel* kernel, juce::ValueTree defaultState_)
 {
-    jassert(!categoryThread.joinable()); // init runs once
-    if (categoryThread.joinable())
+    jassert(!initialised); // init runs once
+    if (initialised)
         return;
+    initialised = true;
 
     delegate = delegate_;
     defaultState = defaultState_.createCopy();
@@ -131,8 +123,6 @@ void PresetManager::init(PresetManagerDelegate* delegate_, DSPKernel* kernel, ju
 
     if (defaultPresetName.isNotEmpty())
         setPreset(defaultPresetName, true);
-
-    categoryThread = std::thread([this] { readCategoriesInBackground(); });
 }
 
 juce::String PresetManager::readArchiveEntry(int index) const
@@ -214,8 +204,11 @@ void PresetManager::scanResourcesFolder()
         directories.push_back(pack);
 
         for (const auto& file : presetFilesIn(folder))
-            presets.push_back(
-                new Preset(file.getFileNameWithoutExtension().toUpperCase(), Preset::Kind::File, pack, file));
+        {
+            juce::XmlDocument document(PresetParser::readDocumentText(file));
+            presets.push_back(new Preset(file.getFileNameWithoutExtension().toUpperCase(), Preset::Kind::File, pack,
+                                         file, -1, parser->categoriesFromPreset(&document)));
+        }
 
         const auto infoFile = folder.getChildFile("packInfo.plist");
         if (infoFile.existsAsFile())
@@ -584,39 +577,4 @@ void PresetManager::getExtraStateInformation(juce::ValueTree& state)
 void PresetManager::setExtraStateInformation(juce::XmlElement* state)
 {
     parser->setExtraStateInformation(state);
-}
-
-void PresetManager::readCategoriesInBackground()
-{
-    for (size_t index = 0; isRunning; ++index)
-    {
-        const Preset* preset = nullptr;
-        juce::File file;
-        {
-            std::lock_guard<std::mutex> guard(presetListLock);
-            if (index >= presets.size())
-                break;
-            preset = presets[index];
-            if (preset->source == Preset::Kind::User || preset->source == Preset::Kind::File)
-                file = preset->file;
-            else
-                preset = nullptr;
-        }
-
-        if (preset != nullptr)
-        {
-            // The file is read without the lock; the preset may be deleted
-            // meanwhile, so it is looked up again before it is written.
-            juce::XmlDocument document(PresetParser::readDocumentText(file));
-            auto categories = parser->categoriesFromPreset(&document);
-
-            std::lock_guard<std::mutex> guard(presetListLock);
-            auto it = std::find(presets.begin(), presets.end(), preset);
-            if (it != presets.end() && (*it)->file == file)
-                (*it)->categories = std::move(categories);
-        }
-
-        std::unique_lock<std::mutex> sleeper(wakeLock);
-        wake.wait_for(sleeper, categoryPassPause, [this] { return !isRunning.load(); });
-    }
 }

@@ -8,11 +8,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class DSPKernel;
@@ -32,13 +30,11 @@ class DSPKernel;
 //   isModified (atomic), getCurrentPresetName() and setPreset(name, false),
 //   which take presetListLock; every change of the list or of currentPreset
 //   happens under that lock too, so they never see a deleted preset.
-// - One background thread, started at the end of init() and joined in the
-//   destructor, reads the categories of file-based presets. It touches the
-//   preset list only while holding presetListLock, re-checks that a preset is
-//   still listed before writing its categories, and replaces a category list
-//   in one assignment under the lock. The message thread takes the same lock
-//   whenever it changes the list (user scan, delete) and when it reads
-//   categories (filterPresets, getCategories). The audio thread never takes it.
+// - There is no thread of the library's own: every preset's categories are
+//   read when its file or archive entry is scanned (init, retrieveUserPresets)
+//   and never change afterwards, so the editor, the browser and the save-as
+//   dialog read them on the message thread like the rest of the list. The
+//   audio thread never takes the lock.
 class PresetManager
 {
 public:
@@ -122,7 +118,7 @@ public:
     // host state stores it. Safe on any thread but the audio thread.
     juce::String getCurrentPresetName() const;
 
-    // A copy of a preset's categories, safe while the background pass runs.
+    // A copy of a preset's categories (for callers off the message thread).
     std::vector<juce::String> getCategories(const Preset* preset) const;
 
     // True for a name that can become a file name inside the user preset
@@ -144,7 +140,6 @@ public:
     Preset* selectedPreset = nullptr;
     PresetDirectory* selectedDirectory = nullptr;
     PresetParser* parser = nullptr;
-    std::atomic<bool> isRunning { true };
     FactorySource factorySource = noFactory;
     PresetManagerDelegate* delegate = nullptr;
     juce::ValueTree defaultState;
@@ -164,12 +159,8 @@ private:
     std::unique_ptr<juce::XmlDocument> documentForPreset(const Preset& preset) const;
     juce::Array<juce::File> presetFilesIn(const juce::File& folder) const;
     bool isListed(const Preset* preset) const;
-    void readCategoriesInBackground();
 
     std::unique_ptr<juce::MemoryInputStream> archiveStream;
     std::unique_ptr<juce::ZipFile> archiveFile;
-
-    std::thread categoryThread;
-    std::mutex wakeLock;
-    std::condition_variable wake;
+    bool initialised = false;
 };

@@ -233,7 +233,9 @@ TEST_F(PresetLibrary, FavouritesSavedByOneInstanceAreSeenByAnotherAfterItReadsTh
 TEST_F(PresetLibrary, PackFoldersOnDiskListAsPacksWhenThereIsNoArchive)
 {
     const auto packs = folders.root.getChildFile("Resources/Presets");
-    writeFile(packs.getChildFile("Choirs/Big Hall.tnprs"), presetText("<key>UnisonVoiceCount</key><real>8</real>"));
+    writeFile(packs.getChildFile("Choirs/Big Hall.tnprs"),
+              presetText("<key>UnisonVoiceCount</key><real>8</real>"
+                         "<key>Categories</key><array><string>Choir</string></array>"));
     writeFile(packs.getChildFile("Choirs/packInfo.plist"),
               presetText("<key>PackName</key><string>Choirs</string>"
                          "<key>PackDescription</key><string>Many voices</string>"));
@@ -250,6 +252,9 @@ TEST_F(PresetLibrary, PackFoldersOnDiskListAsPacksWhenThereIsNoArchive)
     EXPECT_EQ(hall->name, "BIG HALL");
     EXPECT_EQ(hall->source, Preset::Kind::File);
     EXPECT_EQ(hall->directory->info.packDescription, "Many voices");
+    // Its categories are there as soon as the library is: the scan reads them,
+    // and no later pass rewrites them under a reader.
+    EXPECT_EQ(hall->categories, std::vector<juce::String> { "choir" }); // the parser keeps them in lower case
     ASSERT_TRUE(manager.setPreset(hall));
     EXPECT_EQ(double(valueOf(processor.state, "UnisonVoiceCount")), 8.0);
 

@@ -42,7 +42,7 @@ TEST(PresetRobustness, BrokenUserFilesListAndLoadAsTheDefaultState)
     }
 }
 
-TEST(PresetRobustness, TheCategoryPassNeverMeetsADeletedPresetWhileTheListIsRescanned)
+TEST(PresetRobustness, CategoriesFollowTheFilesWhileTheListIsRescanned)
 {
     ScopedFolders folders;
     for (int i = 0; i < 40; ++i)
@@ -52,8 +52,7 @@ TEST(PresetRobustness, TheCategoryPassNeverMeetsADeletedPresetWhileTheListIsResc
 
     Library library;
     auto& manager = *library.manager;
-    // The background pass is running now: churn the list under it while
-    // filtering by category, as the browser would.
+    // Churn the list while filtering by category, as the browser would.
     manager.selectedCategories = { "cat1" };
     for (int round = 0; round < 60; ++round)
     {
