@@ -17,3 +17,16 @@ gtest_discover_tests(tonra_plugin_tests
         ENVIRONMENT "TONRA_INFO_URL=")
 include(host.cmake)
 include(render.cmake)
+
+# processBlock under the allocation counter: its own executable, since the
+# counter replaces the program's allocation functions.
+add_executable(tonra_processor_alloc_tests
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/alloc/ProcessorAllocationTest.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/dsp/alloc/CountingAllocator.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/support/TestMain.cpp")
+target_include_directories(tonra_processor_alloc_tests PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/dsp/alloc")
+target_link_libraries(tonra_processor_alloc_tests PRIVATE tonra_plugin_code tonra_warnings GTest::gtest Threads::Threads)
+gtest_discover_tests(tonra_processor_alloc_tests
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS plugin ENVIRONMENT "TONRA_INFO_URL=")

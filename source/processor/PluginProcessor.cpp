@@ -44,6 +44,43 @@ juce::NormalisableRange<float> makeRange(const Parameter& p)
     return Range(p.minValue, p.maxValue, std::move(from0to1), std::move(to0to1), std::move(snap));
 }
 
+// A host parameter that reads typed text as the core parameter does: what it
+// shows, plain numbers in its unit, the usual unit suffixes. A text that names
+// no value leaves the parameter where it is.
+template <typename HostParameter>
+class TypedHostParameter : public HostParameter
+{
+public:
+    template <typename... Args>
+    explicit TypedHostParameter(const Parameter& source_, Args&&... args)
+        : HostParameter(std::forward<Args>(args)...), source(source_)
+    {
+    }
+
+private:
+    float getValueForText(const juce::String& text) const override
+    {
+        const auto* self = static_cast<const juce::AudioProcessorParameter*>(this);
+        const auto value = source.valueFromString(text.toStdString());
+        if (!value)
+            return self->getValue();
+        // A curved range moves in thousandths of its travel, so the nearest
+        // step may show a neighbour of the typed value ("999ms" for "1.0s"):
+        // a step close by that shows the typed value is taken instead.
+        const float nearest = this->convertTo0to1(*value);
+        const juce::String wanted(source.stringFromValue(*value));
+        if (self->getText(nearest, 1024) == wanted)
+            return nearest;
+        for (int k = 1; k <= 3; ++k)
+            for (const float candidate : { nearest - 0.001f * float(k), nearest + 0.001f * float(k) })
+                if (candidate >= 0.0f && candidate <= 1.0f && self->getText(candidate, 1024) == wanted)
+                    return candidate;
+        return nearest;
+    }
+
+    const Parameter& source;
+};
+
 std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p)
 {
     const juce::ParameterID pid(p.id, 1);
@@ -52,27 +89,17 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
 
     if (p.unit == ParameterUnit::Integer)
     {
-        return std::make_unique<juce::AudioParameterInt>(
-            pid, name, int(p.minValue), int(p.maxValue), int(p.defaultValue),
+        return std::make_unique<TypedHostParameter<juce::AudioParameterInt>>(
+            p, pid, name, int(p.minValue), int(p.maxValue), int(p.defaultValue),
             juce::AudioParameterIntAttributes().withStringFromValueFunction([source](int v, int) {
-                if (source->textFunction)
-                    return juce::String(source->textFunction(v));
                 return juce::String(source->stringFromValue(float(v)));
-            }).withValueFromStringFunction([source](const juce::String& text) {
-                if (source->textFunction)
-                {
-                    for (int v = int(source->minValue); v <= int(source->maxValue); ++v)
-                        if (text == juce::String(source->textFunction(v)))
-                            return v;
-                }
-                return text.getIntValue();
             }));
     }
     if (p.unit == ParameterUnit::OnOff)
-        return std::make_unique<juce::AudioParameterBool>(pid, name, p.defaultValue != 0.0f);
+        return std::make_unique<TypedHostParameter<juce::AudioParameterBool>>(p, pid, name, p.defaultValue != 0.0f);
 
-    return std::make_unique<juce::AudioParameterFloat>(
-        pid, name, makeRange(p), p.defaultValue,
+    return std::make_unique<TypedHostParameter<juce::AudioParameterFloat>>(
+        p, pid, name, makeRange(p), p.defaultValue,
         juce::AudioParameterFloatAttributes().withStringFromValueFunction([source](float v, int) {
             return juce::String(source->stringFromValue(v));
         }));
@@ -109,6 +136,10 @@ PluginProcessor::PluginProcessor(DSPKernel* kernel_, std::string productId_, Pre
         block.messages.reserve(64);
 
     startTimerHz(60);
+
+    hostParameters.assign(count, nullptr);
+    for (auto* p : kernel->getParameters()->dspParameters)
+        hostParameters[(size_t) p->index] = treeState.getParameter(p->id);
 
     for (auto* p : kernel->getParameters()->dspParameters)
     {
@@ -155,6 +186,9 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     // defaults.
     for (auto* p : kernel->getParameters()->dspParameters)
         p->init();
+    wantedLatency.store(kernel->getLatency(), std::memory_order_relaxed);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        reportLatency();
 }
 
 void PluginProcessor::checkTransport()
@@ -184,11 +218,28 @@ void PluginProcessor::checkTransport()
     }
 }
 
+namespace
+{
+// A juce::MidiMessage keeps a message of up to this many bytes inside itself;
+// a longer one (a system exclusive) would be copied to the heap.
+constexpr int inlineMidiBytes = int(sizeof(void*));
+
+bool isNoteEvent(const juce::uint8* data, int size)
+{
+    if (size < 3)
+        return false;
+    const int kind = data[0] & 0xf0;
+    return kind == 0x80 || kind == 0x90;
+}
+} // namespace
+
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     checkTransport();
-    setLatencySamples(kernel->getLatency());
+    // The host hears of a new latency from the message thread (the timer),
+    // never from here.
+    wantedLatency.store(kernel->getLatency(), std::memory_order_relaxed);
 
     const int numSamples = buffer.getNumSamples();
     if (numSamples <= 0)
@@ -198,30 +249,30 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     }
 
     // Cut the block at note events so that they land on their own sample.
+    // Nothing here grows: the sub-block list and each sub-block's messages
+    // have their room from construction. Notes past the last sub-block join
+    // it, messages past a sub-block's room and system exclusives (which no
+    // kernel here reads) are not passed on.
     size_t blockCount = 1;
     midiBlocks[0].start = 0;
     midiBlocks[0].end = (uint64_t) numSamples;
     midiBlocks[0].messages.clear();
     for (const auto metadata : midi)
     {
-        const auto message = metadata.getMessage();
-        const bool isNote = message.isNoteOn(false) || message.isNoteOff(true);
+        const bool isNote = isNoteEvent(metadata.data, metadata.numBytes);
         // Positions outside the block are clamped into it.
         const auto position = (uint64_t) juce::jlimit(0, numSamples - 1, metadata.samplePosition);
-        auto& current = midiBlocks[blockCount - 1];
-        if (isNote && position != current.start && blockCount < midiBlocks.size())
+        if (isNote && position != midiBlocks[blockCount - 1].start && blockCount < midiBlocks.size())
         {
-            current.end = position;
+            midiBlocks[blockCount - 1].end = position;
             auto& next = midiBlocks[blockCount++];
             next.start = position;
             next.end = (uint64_t) numSamples;
             next.messages.clear();
-            next.messages.push_back(message);
         }
-        else
-        {
-            current.messages.push_back(message);
-        }
+        auto& messages = midiBlocks[blockCount - 1].messages;
+        if (metadata.numBytes > 0 && metadata.numBytes <= inlineMidiBytes && messages.size() < messages.capacity())
+            messages.emplace_back(metadata.data, metadata.numBytes, double(metadata.samplePosition));
     }
 
     for (size_t b = 0; b < blockCount; ++b)
@@ -257,9 +308,20 @@ void PluginProcessor::parameterChanged(const juce::String& id, float value)
         {
             kernel->setParameter((unsigned long) p->index, value);
             hostSynced[(size_t) p->index].store(true, std::memory_order_relaxed);
+            if (!replacingState.load(std::memory_order_acquire))
+                applyParameterRules(p->index, value);
         }
     }
     presetManager->parameterHasChanged();
+}
+
+void PluginProcessor::applyParameterRules(int, float)
+{
+}
+
+juce::RangedAudioParameter* PluginProcessor::getHostParameter(int index) const
+{
+    return hostParameters.at((size_t) index);
 }
 
 void PluginProcessor::setParameterValue(int index, float value, int sourceIndex)
@@ -287,6 +349,7 @@ bool PluginProcessor::idMatchesParameter(const juce::String& id, int index)
 
 void PluginProcessor::timerCallback()
 {
+    reportLatency();
     updateParameters();
     if (!onlineTextsCopied && onlineLookup != nullptr && onlineLookup->isComplete())
     {
@@ -294,6 +357,13 @@ void PluginProcessor::timerCallback()
         webUrl = onlineLookup->getWebUrl();
         onlineTextsCopied = true;
     }
+}
+
+void PluginProcessor::reportLatency()
+{
+    const int latency = wantedLatency.load(std::memory_order_relaxed);
+    if (latency != getLatencySamples())
+        setLatencySamples(latency);
 }
 
 void PluginProcessor::updateParameters()
@@ -340,7 +410,9 @@ void PluginProcessor::randomize()
 void PluginProcessor::replaceTreeState(juce::ValueTree tree)
 {
     kernel->requestClear();
+    replacingState.store(true, std::memory_order_release);
     treeState.replaceState(tree);
+    replacingState.store(false, std::memory_order_release);
 }
 
 void PluginProcessor::saveFavoritePresets(juce::String text)
@@ -381,7 +453,9 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
 
     kernel->requestClear();
+    replacingState.store(true, std::memory_order_release);
     treeState.replaceState(juce::ValueTree::fromXml(*xml));
+    replacingState.store(false, std::memory_order_release);
     // Hosts may restore a state after prepareToPlay (LV2 prepares at
     // instantiation): playback still starts on the restored values.
     kernel->requestParameterJump();

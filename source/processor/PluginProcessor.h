@@ -30,7 +30,15 @@ class AppProperties;
 //   library run on the message thread; pendingHostValues is theirs alone;
 // - the online lookup runs on its own thread and publishes its texts once
 //   complete; the timer copies them into latestVersion/webUrl, which the editor
-//   reads on the message thread.
+//   reads on the message thread;
+// - the rules between parameters (applyParameterRules) run on the thread of
+//   the change that triggers them: on the message thread they may set host
+//   parameters at once; elsewhere they may only hand values over through
+//   atomics for the timer to set;
+// - the latency: processBlock stores the kernel's latency in wantedLatency
+//   (atomic); the timer (and prepareToPlay, when the host prepares on the
+//   message thread) hands it to the host when it differs from the reported
+//   one, so the host is never told from the audio thread, nor every block.
 class PluginProcessor : public juce::AudioProcessor,
                         public PresetManagerDelegate,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -81,6 +89,14 @@ public:
     virtual void randomize();
     void timerCallback() override;
     void updateParameters();
+    // Tells the host the kernel's latency if it changed (message thread).
+    void reportLatency();
+    // The plug-in's rules between parameters (one parameter following
+    // another), applied after every host parameter change except while a
+    // whole state or preset is put in place. Runs on the thread of the change.
+    virtual void applyParameterRules(int index, float value);
+    // The host parameter of a parameter index (fixed after construction).
+    juce::RangedAudioParameter* getHostParameter(int index) const;
     void setParameterValue(int index, float value, int sourceIndex);
     float getParameterValue(int index);
     bool idMatchesParameter(const juce::String& id, int index);
@@ -129,6 +145,11 @@ protected:
     std::map<int, float> pendingHostValues;
     std::unique_ptr<std::atomic<bool>[]> hostSynced;
     double midiTimeOrigin = 0.0;
+    std::atomic<int> wantedLatency { 0 };
+    std::vector<juce::RangedAudioParameter*> hostParameters;
+    // True while a state or preset replaces the whole tree: its values stand
+    // as stored, no rule moves one after another.
+    std::atomic<bool> replacingState { false };
 
 private:
     std::vector<MidiEventBlock> midiBlocks;

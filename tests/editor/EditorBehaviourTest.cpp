@@ -86,6 +86,7 @@ TEST_F(EditorFixture, FlattenModeSwapsPitchControlsForTheNote)
 TEST_F(EditorFixture, LinkCopiesPitchIntoFormant)
 {
     automate(Pitch, -3);
+    processor->getCurrentTreeState(); // the automation is history of its own
     // Switching LINK on copies the pitch at once.
     container<OnOffContainer>(Link)->getButton().onClick();
     tick();
@@ -93,8 +94,22 @@ TEST_F(EditorFixture, LinkCopiesPitchIntoFormant)
     EXPECT_FLOAT_EQ(value(Formant), -3.0f);
 
     // Later pitch moves follow, from the editor's knob and from automation on another thread.
-    container<KnobContainer>(Pitch)->getSlider().setValue(5.0, juce::sendNotificationSync);
+    auto& knob = container<KnobContainer>(Pitch)->getSlider();
+    processor->getCurrentTreeState();
+    processor->getUndoManager().beginNewTransaction(); // as the knob's attachment does when a drag starts
+    knob.setValue(5.0, juce::sendNotificationSync);
     tick();
+    EXPECT_FLOAT_EQ(value(Formant), 5.0f);
+    // One undo takes back the knob's move and the formant it carried.
+    processor->getCurrentTreeState();
+    processor->undo();
+    tick();
+    EXPECT_FLOAT_EQ(value(Pitch), -3.0f);
+    EXPECT_FLOAT_EQ(value(Formant), -3.0f);
+    EXPECT_EQ(value(Link), 1.0f);
+    processor->redo();
+    tick();
+    EXPECT_FLOAT_EQ(value(Pitch), 5.0f);
     EXPECT_FLOAT_EQ(value(Formant), 5.0f);
     std::thread([this] { automate(Pitch, -7); }).join();
     tick();

@@ -1,6 +1,7 @@
 // Loads the built VST3 and LV2 through JUCE's plug-in hosting and checks what
 // a host sees: name, buses, parameters, state and latency.
 #include "parameters/TonraParameterList.h"
+#include "support/TextRoundTrip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -145,6 +146,13 @@ TEST_P(HostedPlugin, ParametersWithTheirDefaultsAndTexts)
     }
 }
 
+// Through the VST3 the texts and their reading are ours; the LV2 host shows
+// plain numbers in our units and the names of the choices.
+TEST_P(HostedPlugin, TypedValuesReadBackAsShown)
+{
+    expectShownTextsReadBack(*plugin);
+}
+
 TEST_P(HostedPlugin, StateRestoresEveryParameter)
 {
     TonraParameterList table;
@@ -200,7 +208,8 @@ TEST_P(HostedPlugin, ProcessesAndReportsLatency)
             for (int i = 0; i < 512; ++i)
                 ASSERT_TRUE(std::isfinite(buffer.getSample(c, i)));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50); // latency changes reach hosts there
+    for (int wait = 0; wait < 100 && plugin->getLatencySamples() != 2048; ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10); // latency changes reach hosts there
     EXPECT_EQ(plugin->getLatencySamples(), 2048);
 
     // Real-time mode: no latency.
@@ -209,7 +218,9 @@ TEST_P(HostedPlugin, ProcessesAndReportsLatency)
             p->setValueNotifyingHost(1.0f);
     for (int block = 0; block < 2; ++block)
         plugin->processBlock(buffer, midi);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    // The plug-in tells the host from its message-thread timer.
+    for (int wait = 0; wait < 100 && plugin->getLatencySamples() != 0; ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     EXPECT_EQ(plugin->getLatencySamples(), 0);
     plugin->releaseResources();
 }

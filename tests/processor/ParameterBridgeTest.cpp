@@ -1,10 +1,12 @@
 #include "dsp/TonraDSPKernel.h"
 #include "presets/PresetManager.h"
 #include "processor/TonraProcessor.h"
+#include "support/TextRoundTrip.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -67,6 +69,32 @@ TEST(ParameterBridge, HostParametersFollowTheTable)
     EXPECT_EQ(hostParameter(*p, "Scale")->getValueForText("Natural Minor"), hostParameter(*p, "Scale")->convertTo0to1(2));
 }
 
+TEST(ParameterBridge, HostsReadBackTheTextsTheyShow)
+{
+    auto p = makeProcessor();
+    expectShownTextsReadBack(*p);
+
+    struct Typed
+    {
+        const char* id;
+        const char* text;
+        float value;
+    };
+    for (auto t : { Typed { "VibratoAttack", "2.0s", 2000.0f }, Typed { "VibratoSpeed", "4.0s", 0.25f },
+                    Typed { "VibratoSpeed", "962ms", 1.0395f }, Typed { "OutputGain", "-6 dB", -6.0f },
+                    Typed { "Key", "Eb", 3.0f }, Typed { "TuneState", "On", 1.0f } })
+    {
+        auto* param = hostParameter(*p, t.id);
+        EXPECT_NEAR(param->convertFrom0to1(param->getValueForText(t.text)), t.value, 2e-3f * std::max(1.0f, t.value))
+            << t.id << " \"" << t.text << "\"";
+    }
+
+    // A text that names no value leaves the parameter where it is.
+    setHostValue(*p, "OutputGain", 5.0f);
+    auto* gain = hostParameter(*p, "OutputGain");
+    EXPECT_EQ(gain->getValueForText("loud"), gain->getValue());
+}
+
 TEST(ParameterBridge, CurvedRangesMoveInThousandths)
 {
     auto p = makeProcessor();
@@ -121,6 +149,79 @@ TEST(ParameterBridge, EditorRequestsReachTheHostOnceSynced)
     p->timerCallback();
     EXPECT_NEAR(hostValue(*p, "Stereo"), -90.0f, 1e-3f);
     EXPECT_THROW(p->setParameterValue(99, 0.0f, -1), std::out_of_range);
+}
+
+// LINK is the processor's rule: no editor is open here.
+TEST(ParameterBridge, LinkMakesTheFormantFollowThePitchWithoutAnEditor)
+{
+    auto p = makeProcessor();
+    auto* kernel = p->getKernel();
+    setHostValue(*p, "Pitch", -3.0f);
+    EXPECT_EQ(hostValue(*p, "Formant"), 0.0f);
+
+    // Switching LINK on copies the pitch at once; later pitch moves follow.
+    setHostValue(*p, "Link", 1.0f);
+    EXPECT_FLOAT_EQ(hostValue(*p, "Formant"), -3.0f);
+    setHostValue(*p, "Pitch", 5.0f);
+    EXPECT_FLOAT_EQ(hostValue(*p, "Formant"), 5.0f);
+    EXPECT_NEAR(kernel->getParameter(TonraParam::Formant), 5.0f, 1e-4f);
+
+    // Automation on another thread: the sound follows at once, the host
+    // parameter at the next timer tick.
+    std::thread([&] { setHostValue(*p, "Pitch", -7.0f); }).join();
+    EXPECT_NEAR(kernel->getParameter(TonraParam::Formant), -7.0f, 1e-4f);
+    p->timerCallback();
+    EXPECT_FLOAT_EQ(hostValue(*p, "Formant"), -7.0f);
+
+    // The formant can still be moved on its own; switching LINK off leaves it.
+    setHostValue(*p, "Formant", 2.0f);
+    EXPECT_FLOAT_EQ(hostValue(*p, "Formant"), 2.0f);
+    setHostValue(*p, "Link", 0.0f);
+    setHostValue(*p, "Pitch", 9.0f);
+    p->timerCallback();
+    EXPECT_FLOAT_EQ(hostValue(*p, "Formant"), 2.0f);
+}
+
+TEST(ParameterBridge, LinkLeavesARestoredStateAsItWasSaved)
+{
+    auto source = makeProcessor();
+    setHostValue(*source, "Link", 1.0f);
+    setHostValue(*source, "Pitch", 4.0f);
+    setHostValue(*source, "Formant", -2.0f); // moved by hand after the pitch
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+
+    auto restored = makeProcessor();
+    setHostValue(*restored, "Pitch", 11.0f);
+    restored->setStateInformation(state.getData(), (int) state.getSize());
+    restored->timerCallback();
+    EXPECT_FLOAT_EQ(hostValue(*restored, "Pitch"), 4.0f);
+    EXPECT_FLOAT_EQ(hostValue(*restored, "Formant"), -2.0f);
+    EXPECT_NEAR(restored->getKernel()->getParameter(TonraParam::Formant), -2.0f, 1e-4f);
+}
+
+// One gesture on the pitch is one step of the history, the formant it moved included.
+TEST(ParameterBridge, ALinkedPitchMoveIsOneUndoStep)
+{
+    auto p = makeProcessor();
+    auto& undo = p->getUndoManager();
+    undo.beginNewTransaction();
+    setHostValue(*p, "Link", 1.0f);
+    p->getCurrentTreeState();
+    undo.beginNewTransaction();
+    setHostValue(*p, "Pitch", 6.0f);
+    p->getCurrentTreeState();
+    ASSERT_FLOAT_EQ(hostValue(*p, "Formant"), 6.0f);
+
+    p->undo();
+    EXPECT_FLOAT_EQ(hostValue(*p, "Pitch"), 0.0f);
+    EXPECT_FLOAT_EQ(hostValue(*p, "Formant"), 0.0f);
+    EXPECT_FLOAT_EQ(hostValue(*p, "Link"), 1.0f);
+    p->getCurrentTreeState();
+    EXPECT_TRUE(undo.canRedo());
+    p->redo();
+    EXPECT_FLOAT_EQ(hostValue(*p, "Pitch"), 6.0f);
+    EXPECT_FLOAT_EQ(hostValue(*p, "Formant"), 6.0f);
 }
 
 TEST(ParameterBridge, StateRoundTrip)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -118,19 +119,50 @@ TEST(ProcessorFrame, CutsHostBlocksIntoSubBlocks)
     }
 }
 
-TEST(ProcessorFrame, ReportsTheKernelsLatencyEveryBlock)
+// Counts the host's latency notifications and the threads they came from.
+struct LatencyListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (!details.latencyChanged)
+            return;
+        ++notifications;
+        offMessageThread += juce::MessageManager::existsAndIsCurrentThread() ? 0 : 1;
+    }
+    int notifications = 0;
+    int offMessageThread = 0;
+};
+
+TEST(ProcessorFrame, ReportsLatencyChangesFromTheMessageThreadOnly)
 {
     auto* kernel = new RecordingKernel();
+    kernel->latency = 2048;
     RecordingProcessor processor(kernel);
+    LatencyListener listener;
+    processor.addListener(&listener);
     processor.prepareToPlay(48000, 256);
+    EXPECT_EQ(processor.getLatencySamples(), 2048);
+    EXPECT_EQ(listener.notifications, 1);
+
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
     for (int latency : { 2048, 0, 4096 })
     {
         kernel->latency = latency;
-        processor.processBlock(buffer, midi);
+        // Blocks on another thread, as a host's audio thread plays them.
+        std::thread audio([&] {
+            for (int block = 0; block < 20; ++block)
+                processor.processBlock(buffer, midi);
+        });
+        audio.join();
+        processor.timerCallback();
         EXPECT_EQ(processor.getLatencySamples(), latency);
     }
+    // Three changes (the first block of 2048 changed nothing), none from the audio thread.
+    EXPECT_EQ(listener.notifications, 3);
+    EXPECT_EQ(listener.offMessageThread, 0);
+    processor.removeListener(&listener);
 }
 
 TEST(ProcessorFrame, BusLayouts)

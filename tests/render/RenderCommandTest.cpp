@@ -4,6 +4,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,33 @@ TEST_F(RenderCommand, SavedStateStandsInForThePresetAndSettings)
     const auto second = folder.getChildFile("second.state");
     render("again.wav", { "--state", state.getFullPathName(), "--save-state", second.getFullPathName() });
     EXPECT_EQ(second.loadFileAsString(), state.loadFileAsString());
+}
+
+TEST_F(RenderCommand, LinkMovesTheFormantWithoutAnEditor)
+{
+    const auto state = folder.getChildFile("linked.state");
+    auto run = runRenderer({ "--set", "Link=On", "--set", "Pitch=5", "--save-state", state.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(state.loadFileAsData(bytes));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(bytes.getData(), (int) bytes.getSize());
+    ASSERT_NE(xml, nullptr);
+    const auto* formant = xml->getChildByAttribute("id", "Formant");
+    ASSERT_NE(formant, nullptr);
+    EXPECT_DOUBLE_EQ(formant->getDoubleAttribute("value"), 5.0);
+
+    // It sounds as the same settings with the formant set by hand.
+    const auto linked = folder.getChildFile("linked.wav");
+    const auto byHand = folder.getChildFile("by-hand.wav");
+    run = runRenderer({ input.getFullPathName(), linked.getFullPathName(), "--set", "Link=On", "--set", "Pitch=5" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = runRenderer({ input.getFullPathName(), byHand.getFullPathName(), "--set", "Pitch=5", "--set", "Formant=5" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    juce::MemoryBlock a, b;
+    linked.loadFileAsData(a);
+    byHand.loadFileAsData(b);
+    EXPECT_GT(a.getSize(), 1000u);
+    EXPECT_EQ(a, b);
 }
 
 TEST_F(RenderCommand, AFullDiskLosesNothing)

@@ -1,12 +1,8 @@
 // Proves that TonraDSPKernel::process() never touches the heap once setup()
 // has run, with every feature switched on, every block length and parameter
 // changes arriving on the audio thread.
-//
-// Every C++ allocation is counted through replaced global operator new. In
-// builds without a sanitizer the C allocation functions are counted as well,
-// by interposing them over the C library's (glibc's __libc_* entry points);
-// a sanitizer owns those functions itself.
 
+#include "CountingAllocator.h"
 #include "KernelRig.h"
 
 #include "dsp/SyntheticVoice.h"
@@ -14,133 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
-
-namespace
-{
-std::atomic<long> allocations { 0 };
-} // namespace
-
-// The replaced operator new below takes its memory from malloc, so the
-// matching operator delete frees it; the compiler cannot see that pairing
-// where it inlines both.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size != 0 ? size : 1);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void* operator new(std::size_t size, std::align_val_t align)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = nullptr;
-    const std::size_t a = std::max<std::size_t>(std::size_t(align), sizeof(void*));
-    if (posix_memalign(&p, a, size != 0 ? size : 1) != 0)
-        throw std::bad_alloc();
-    return p;
-}
-
-void* operator new[](std::size_t size, std::align_val_t align)
-{
-    return operator new(size, align);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define TONRA_COUNTS_C_ALLOCATIONS 1
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-
-void* malloc(size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-void* calloc(size_t count, size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-void* realloc(void* p, size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = __libc_memalign(alignment, size);
-    if (p == nullptr)
-        return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-}
-#endif
 
 namespace
 {
@@ -149,15 +21,15 @@ using namespace TonraParam;
 TEST(KernelAllocations, CountingWorks)
 {
     // The counter must see an allocation, or the test below proves nothing.
-    const long before = allocations.load();
+    const long before = allocationCount();
     auto* v = new std::vector<float>(100);
     delete v;
-    EXPECT_GT(allocations.load(), before);
+    EXPECT_GT(allocationCount(), before);
 #if defined(TONRA_COUNTS_C_ALLOCATIONS)
-    const long beforeC = allocations.load();
+    const long beforeC = allocationCount();
     void* p = std::malloc(64);
     std::free(p);
-    EXPECT_GT(allocations.load(), beforeC);
+    EXPECT_GT(allocationCount(), beforeC);
 #endif
 }
 
@@ -192,7 +64,7 @@ TEST(KernelAllocations, NoneInsideProcessAfterSetup)
         std::uniform_int_distribution<int> index(0, Count - 1);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         size_t pos = 0;
-        const long before = allocations.load();
+        const long before = allocationCount();
         for (int block = 0; block < 300; ++block)
         {
             const unsigned long n = (unsigned long) frames(rng);
@@ -206,7 +78,7 @@ TEST(KernelAllocations, NoneInsideProcessAfterSetup)
                 kernel.requestClear();
             kernel.process(n, 0, 0);
         }
-        EXPECT_EQ(allocations.load() - before, 0) << rate << " Hz";
+        EXPECT_EQ(allocationCount() - before, 0) << rate << " Hz";
     }
 }
 } // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+// Heap allocations made by the whole program so far (CountingAllocator.cpp).
+long allocationCount();
+// The same, made by the calling thread alone (other threads of a library,
+// such as JUCE's timer thread, may allocate meanwhile).
+long allocationCountOnThisThread();
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// malloc and its relatives are counted too, not only operator new.
+#define TONRA_COUNTS_C_ALLOCATIONS 1
+#endif
