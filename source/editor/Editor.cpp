@@ -123,13 +123,15 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio(w / h);
 
+    // Sizes are designed for the height the window first opens at; a reopened
+    // window starts from the same reference at its remembered size.
+    scale.initValues(h, processor->hasKeyboard(), names.size() > 1);
     if (processor->hasSavedSize)
     {
         setSize((int) processor->savedWidth, (int) processor->savedHeight);
     }
     else
     {
-        CommonLookAndFeel::initValues(h, processor->hasKeyboard(), names.size() > 1);
         setSize((int) w, (int) h);
         processor->hasSavedSize = true;
         processor->savedWidth = w;
@@ -409,10 +411,10 @@ void Editor::resized()
 {
     const float w = (float) getWidth();
     const float h = (float) getHeight();
-    CommonLookAndFeel::setCurrentWindowHeight(h);
-    const float hh = CommonLookAndFeel::getHeaderHeight();
-    const float ps = CommonLookAndFeel::getPageSelectorHeight();
-    const float kh = CommonLookAndFeel::getKeyboardHeight();
+    scale.setCurrentWindowHeight(h);
+    const float hh = scale.getHeaderHeight();
+    const float ps = scale.getPageSelectorHeight();
+    const float kh = scale.getKeyboardHeight();
 
     header->setBounds(0, 0, (int) w, (int) hh);
     for (auto* page : design->uiStack)

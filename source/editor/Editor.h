@@ -2,6 +2,7 @@
 
 #include "editor/ContainerBuilder.h"
 #include "editor/PluginDesign.h"
+#include "editor/lookandfeel/CommonLookAndFeel.h"
 #include "editor/layout/Page.h"
 #include "ui/header/PluginHeaderDelegate.h"
 
@@ -31,6 +32,7 @@ class Editor : public juce::AudioProcessorEditor,
                public PluginHeaderDelegate,
                public UIContainerDelegate,
                public PageSelectorDelegate,
+               public ScaledWindow,
                public juce::Timer
 {
 public:
@@ -73,6 +75,10 @@ public:
     void updateMutableGroup(MutableGroup* group);
     void updateControls();
 
+    // The sizes this editor's components draw with (its own, whatever size
+    // other editors in the process have).
+    const EditorScale& getScale() const override { return scale; }
+
     UIContainer* getContainer(int index) const;
     const std::map<int, UIContainer*>& getContainers() const { return containers; }
     PluginDesign* getDesign() const { return design.get(); }
@@ -83,6 +89,7 @@ public:
     void resized() override;
 
 protected:
+    EditorScale scale; // first: alive for as long as any component that asks for it
     std::map<int, UIContainer*> containers;
     PluginProcessor* processor;
 

@@ -248,7 +248,7 @@ TEST_F(EditorFixture, HeaderSitsOnTopAndRelaysPresetRequests)
     auto* header = editor->getHeader();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getParentComponent(), editor.get());
-    EXPECT_EQ(header->getBounds(), juce::Rectangle<int>(0, 0, 1100, (int) CommonLookAndFeel::getHeaderHeight()));
+    EXPECT_EQ(header->getBounds(), juce::Rectangle<int>(0, 0, 1100, (int) editor->getScale().getHeaderHeight()));
     for (auto* overlay : header->getOverlays().overlays)
     {
         EXPECT_EQ(overlay->getParentComponent(), editor.get());

@@ -36,7 +36,7 @@ TEST_F(EditorFixture, PageIsCutIntoEighths)
         EXPECT_EQ(b.getY(), 0) << i;
     }
     const auto page = editor->getDesign()->uiStack.at(0)->getBounds();
-    EXPECT_EQ(page.getY(), (int) CommonLookAndFeel::getHeaderHeight());
+    EXPECT_EQ(page.getY(), (int) editor->getScale().getHeaderHeight());
     EXPECT_NEAR(page.getBottom(), 590, 1);
 }
 
@@ -142,6 +142,34 @@ TEST_F(EditorFixture, ReopeningRestoresSizeAndPage)
     EXPECT_EQ(editor->getHeight(), 442);
     EXPECT_TRUE(editor->getDesign()->uiStack.at(0)->isVisible());
     EXPECT_EQ(processor->currentPage, 0);
+}
+
+// Two plug-in windows in one process, at different sizes: each draws with its
+// own sizes, whichever was resized last.
+TEST_F(EditorFixture, TwoEditorsKeepTheirOwnSizes)
+{
+    std::unique_ptr<TonraProcessor> otherProcessor(TonraProcessor::create());
+    std::unique_ptr<TonraEditor> other(dynamic_cast<TonraEditor*>(otherProcessor->createEditor()));
+    ASSERT_NE(other, nullptr);
+    editor->setSize(1100, 590);
+    other->setSize(550, 295);
+
+    const auto before = editor->createComponentSnapshot(editor->getLocalBounds());
+    const float titleBefore = CommonLookAndFeel::scaleOf(*editor->getContainer(Pitch)).getValueFont().getHeight();
+    other->setSize(1320, 708); // resized last
+    EXPECT_NEAR(CommonLookAndFeel::scaleOf(*editor->getContainer(Pitch)).getValueFont().getHeight(), titleBefore, 1e-4f);
+    EXPECT_NEAR(CommonLookAndFeel::scaleOf(*other->getContainer(Pitch)).getValueFont().getHeight(),
+                titleBefore * 708.0f / 590.0f, 1e-3f);
+    EXPECT_NEAR(other->getScale().getHeaderHeight(), editor->getScale().getHeaderHeight() * 708.0f / 590.0f, 1e-3f);
+
+    // The first window repaints exactly as before.
+    const auto after = editor->createComponentSnapshot(editor->getLocalBounds());
+    ASSERT_EQ(after.getWidth(), before.getWidth());
+    int differing = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            differing += before.getPixelAt(x, y) != after.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(Page, LaterRowsStartUnderTheirAnchor)

@@ -54,7 +54,7 @@ TEST(ScalingModel, PageSelectorAndKeyboardTakeTheirShareOfTheHeight)
     CommonLookAndFeel::initValues(360.0f, true, true);
     EXPECT_FLOAT_EQ(CommonLookAndFeel::getPageSelectorHeight(), 25.0f);
     EXPECT_FLOAT_EQ(CommonLookAndFeel::getKeyboardHeight(), 50.0f);
-    EXPECT_NEAR(CommonLookAndFeel::initialPluginRatio, (360.0f - 35.0f - 25.0f - 50.0f) / 360.0f, 1e-6);
+    EXPECT_NEAR(CommonLookAndFeel::standaloneScale().initialPluginRatio, (360.0f - 35.0f - 25.0f - 50.0f) / 360.0f, 1e-6);
     CommonLookAndFeel::initValues(590.0f, false, false);
 }
 

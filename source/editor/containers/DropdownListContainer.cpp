@@ -176,7 +176,7 @@ void DropdownListContainer::setIsGrey(bool grey)
 void DropdownListContainer::resized()
 {
     UIContainer::resized();
-    const float lineWidth = CommonLookAndFeel::getLineWidth();
+    const float lineWidth = CommonLookAndFeel::scaleOf(*this).getLineWidth();
     const float lw = lineWidth * 2.0f;
     const float w = (float) getWidth();
     const float h = getHeight() - labelHeight;
@@ -184,6 +184,6 @@ void DropdownListContainer::resized()
     previousButton.setBounds((int) lw, (int) labelHeight, (int) a, std::max(0, (int) h));
     nextButton.setBounds((int) (w - a), (int) labelHeight, (int) a, std::max(0, (int) h));
     textLabel.setBounds((int) (lw + a), (int) labelHeight, std::max(0, (int) (w - 2 * a - 2 * lw)), std::max(0, (int) (h - lw)));
-    textLabel.setFont(CommonLookAndFeel::getValueFont());
+    textLabel.setFont(CommonLookAndFeel::scaleOf(*this).getValueFont());
     comboBox.setBounds(0, (int) labelHeight, getWidth(), std::max(0, (int) h));
 }

@@ -97,7 +97,7 @@ void RadioContainer::resized()
     const int n = (int) buttons.size();
     if (n == 0)
         return;
-    const float gap = CommonLookAndFeel::getRectLineWidth();
+    const float gap = CommonLookAndFeel::scaleOf(*this).getRectLineWidth();
     const float left = getLeftMargin(), right = getRightMargin(), top = getTopMargin(), bottom = getBottomMargin();
     const float aw = getWidth() - (left + right);
     for (int i = 0; i < n; ++i)

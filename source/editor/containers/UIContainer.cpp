@@ -82,27 +82,27 @@ void UIContainer::setUseMargins(bool left, bool right, bool top, bool bottom)
 
 float UIContainer::getLeftMargin() const
 {
-    return margins[0] ? CommonLookAndFeel::getHorizontalMargin() : 0.0f;
+    return margins[0] ? CommonLookAndFeel::scaleOf(*this).getHorizontalMargin() : 0.0f;
 }
 
 float UIContainer::getRightMargin() const
 {
-    return margins[1] ? CommonLookAndFeel::getHorizontalMargin() : 0.0f;
+    return margins[1] ? CommonLookAndFeel::scaleOf(*this).getHorizontalMargin() : 0.0f;
 }
 
 float UIContainer::getTopMargin() const
 {
-    return margins[2] ? CommonLookAndFeel::getVerticalMargin() : 0.0f;
+    return margins[2] ? CommonLookAndFeel::scaleOf(*this).getVerticalMargin() : 0.0f;
 }
 
 float UIContainer::getBottomMargin() const
 {
-    return margins[3] ? CommonLookAndFeel::getVerticalMargin() : 0.0f;
+    return margins[3] ? CommonLookAndFeel::scaleOf(*this).getVerticalMargin() : 0.0f;
 }
 
 float UIContainer::getLabelHeight() const
 {
-    return displayTitle ? CommonLookAndFeel::getValueFont().getHeight() * 1.2f : 0.0f;
+    return displayTitle ? CommonLookAndFeel::scaleOf(*this).getValueFont().getHeight() * 1.2f : 0.0f;
 }
 
 std::string UIContainer::convertStringForDisplay(const std::string& text)
@@ -122,8 +122,8 @@ void UIContainer::paint(juce::Graphics& g)
     if (sideLines.size() < 2 || !(sideLines[0] || sideLines[1]))
         return;
     const float y = (getHeight() - labelHeight) * 0.5f + labelHeight;
-    const float length = CommonLookAndFeel::getHorizontalMargin() * 0.8f;
-    const juce::PathStrokeType stroke(CommonLookAndFeel::getLineWidth() * 1.5f, juce::PathStrokeType::curved,
+    const float length = CommonLookAndFeel::scaleOf(*this).getHorizontalMargin() * 0.8f;
+    const juce::PathStrokeType stroke(CommonLookAndFeel::scaleOf(*this).getLineWidth() * 1.5f, juce::PathStrokeType::curved,
                                       juce::PathStrokeType::rounded);
     juce::Path lines;
     if (sideLines[0])
@@ -140,7 +140,7 @@ void UIContainer::resized()
         return;
     labelHeight = getLabelHeight();
     label.setBounds(0, 0, getWidth(), (int) labelHeight);
-    label.setFont(CommonLookAndFeel::getValueFont().withHeight(labelHeight * 0.8f));
+    label.setFont(CommonLookAndFeel::scaleOf(*this).getValueFont().withHeight(labelHeight * 0.8f));
 }
 
 void UIContainer::handleMouseDown(const juce::MouseEvent& e)

@@ -135,8 +135,8 @@ void Section::setColor(juce::Colour c, std::vector<int> excluded)
 
 void Section::resized()
 {
-    const int mv = (int) CommonLookAndFeel::getVerticalMargin();
-    const int mh = (int) CommonLookAndFeel::getHorizontalMargin();
+    const int mv = (int) CommonLookAndFeel::scaleOf(*this).getVerticalMargin();
+    const int mh = (int) CommonLookAndFeel::scaleOf(*this).getHorizontalMargin();
     const auto local = getLocalBounds();
     contentBounds = { local.getX() + mv, local.getY() + mh, std::max(0, local.getWidth() - 2 * mv),
                       std::max(0, local.getHeight() - 2 * mh) };
@@ -147,7 +147,7 @@ void Section::resized()
     }
     else
     {
-        const auto font = CommonLookAndFeel::getTitleFont();
+        const auto font = CommonLookAndFeel::scaleOf(*this).getTitleFont();
         titleLabel.setFont(font);
         titleHeight = font.getHeight() * 1.1f;
         // The power switch takes the left end of the title bar; the title keeps clear of it.

@@ -28,9 +28,10 @@ void ButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& bu
     g.fillRoundedRectangle(bounds, bounds.getHeight() * 0.5f);
 }
 
-juce::Font ButtonLookAndFeel::getTextButtonFont(juce::TextButton&, int buttonHeight)
+juce::Font ButtonLookAndFeel::getTextButtonFont(juce::TextButton& button, int buttonHeight)
 {
-    return largeText ? getValueFont().withHeight(0.9f * float(buttonHeight)) : getValueFont();
+    const auto font = scaleOf(button).getValueFont();
+    return largeText ? font.withHeight(0.9f * float(buttonHeight)) : font;
 }
 
 void ButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -57,6 +58,7 @@ juce::String ButtonLookAndFeel::textFor(const juce::Button& button) const
 
 void ButtonLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
+    const auto& scale = scaleOf(button);
     const bool on = button.getToggleState();
     auto fill = customColours ? colours[on ? 2 : 3] : mainColour;
     if (isGrey)
@@ -81,7 +83,7 @@ void ButtonLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& 
         power.lineTo(centre.x, area.getY());
         power.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, 0.2f * pi, 1.8f * pi, true);
         g.setColour(on ? mainColour : mainColour.withAlpha(greyAlpha));
-        g.strokePath(power, juce::PathStrokeType(getLineWidth() * 1.5f, juce::PathStrokeType::curved,
+        g.strokePath(power, juce::PathStrokeType(scale.getLineWidth() * 1.5f, juce::PathStrokeType::curved,
                                                  juce::PathStrokeType::rounded));
         return;
     }
@@ -106,12 +108,12 @@ void ButtonLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& 
         if (drawOutline)
         {
             g.setColour(fill);
-            g.drawRect(area, getRectLineWidth());
+            g.drawRect(area, scale.getRectLineWidth());
         }
         textColour = customColours ? colours[1] : fill;
     }
 
-    auto font = getValueFont();
+    auto font = scale.getValueFont();
     font.setHeight(juce::jlimit(0.1f * h, (largeText ? 0.6f : 0.9f) * h, font.getHeight()));
     g.setFont(font);
     g.setColour(textColour);

@@ -4,16 +4,6 @@
 
 #include <algorithm>
 
-float CommonLookAndFeel::initialWindowHeight = 1.0f;
-float CommonLookAndFeel::currentWindowHeight = 1.0f;
-float CommonLookAndFeel::initialLineWidth = 1.0f;
-float CommonLookAndFeel::initialFontHeight = 1.0f;
-float CommonLookAndFeel::initialMargin = 1.0f;
-float CommonLookAndFeel::initialHeaderHeight = 1.0f;
-float CommonLookAndFeel::initialPageSelectorHeight = 1.0f;
-float CommonLookAndFeel::initialKeyboardHeight = 1.0f;
-float CommonLookAndFeel::initialPluginRatio = 1.0f;
-
 namespace
 {
 // Every size is designed for a window this many pixels high.
@@ -25,7 +15,21 @@ CommonLookAndFeel::CommonLookAndFeel()
     setColour(juce::PopupMenu::backgroundColourId, Quarvo::background);
 }
 
-void CommonLookAndFeel::initValues(float windowHeight, bool hasKeyboard, bool hasPageSelector)
+const EditorScale& CommonLookAndFeel::scaleOf(const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (auto* window = dynamic_cast<const ScaledWindow*>(c))
+            return window->getScale();
+    return standaloneScale();
+}
+
+EditorScale& CommonLookAndFeel::standaloneScale()
+{
+    static EditorScale scale;
+    return scale;
+}
+
+void EditorScale::initValues(float windowHeight, bool hasKeyboard, bool hasPageSelector)
 {
     const float a = windowHeight / referenceHeight;
     initialWindowHeight = windowHeight;
@@ -40,60 +44,25 @@ void CommonLookAndFeel::initValues(float windowHeight, bool hasKeyboard, bool ha
         (windowHeight - initialHeaderHeight - initialPageSelectorHeight - initialKeyboardHeight) / windowHeight;
 }
 
-void CommonLookAndFeel::setCurrentWindowHeight(float h)
-{
-    currentWindowHeight = h;
-}
-
-float CommonLookAndFeel::getCurrentRatio()
-{
-    return currentWindowHeight / initialWindowHeight;
-}
-
-juce::Font CommonLookAndFeel::getValueFont()
+juce::Font EditorScale::getValueFont() const
 {
     return Quarvo::getFontLight(getCurrentRatio() * initialFontHeight * initialPluginRatio);
 }
 
-juce::Font CommonLookAndFeel::getTitleFont()
+juce::Font EditorScale::getTitleFont() const
 {
     const auto value = getValueFont();
     return value.withHeight(value.getHeight() * 1.5f);
 }
 
-float CommonLookAndFeel::getLineWidth()
+float EditorScale::getLineWidth() const
 {
     return std::max(1.0f, getCurrentRatio() * initialLineWidth * initialPluginRatio);
 }
 
-float CommonLookAndFeel::getRectLineWidth()
-{
-    return getLineWidth() * 0.5f;
-}
-
-float CommonLookAndFeel::getHorizontalMargin()
+float EditorScale::getHorizontalMargin() const
 {
     return std::max(1.0f, getCurrentRatio() * initialMargin * initialPluginRatio);
-}
-
-float CommonLookAndFeel::getVerticalMargin()
-{
-    return 2.0f * getHorizontalMargin();
-}
-
-float CommonLookAndFeel::getHeaderHeight()
-{
-    return getCurrentRatio() * initialHeaderHeight;
-}
-
-float CommonLookAndFeel::getPageSelectorHeight()
-{
-    return getCurrentRatio() * initialPageSelectorHeight;
-}
-
-float CommonLookAndFeel::getKeyboardHeight()
-{
-    return getCurrentRatio() * initialKeyboardHeight;
 }
 
 std::string CommonLookAndFeel::updateValueText(float value) const

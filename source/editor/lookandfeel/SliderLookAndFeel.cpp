@@ -55,7 +55,8 @@ void SliderLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int wi
     const float cx = float(x) + float(width) * 0.5f;
     const float cy = float(y) + float(height) * 0.5f;
     const float base = float(std::min(height / 2, width / 2));
-    const float verticalMargin = getVerticalMargin();
+    const auto& scale = scaleOf(slider);
+    const float verticalMargin = scale.getVerticalMargin();
     const float r = base - verticalMargin;
     const float angle = startAngle + position * (endAngle - startAngle);
 
@@ -81,9 +82,9 @@ void SliderLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int wi
     }
 
     g.setColour(isGrey ? mainColour.withAlpha(greyAlpha) : mainColour);
-    g.strokePath(valuePath, juce::PathStrokeType(getLineWidth()));
+    g.strokePath(valuePath, juce::PathStrokeType(scale.getLineWidth()));
 
-    auto font = getValueFont();
+    auto font = scale.getValueFont();
     font.setHeight(std::min(font.getHeight(), 0.4f * float(height)));
     g.setFont(font);
     g.setColour(juce::Colours::white.withAlpha(isGrey ? greyAlpha : 1.0f));
@@ -97,6 +98,7 @@ void SliderLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int wi
 void SliderLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float position,
                                          float, float, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
+    const auto& scale = scaleOf(slider);
     const bool vertical = style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical;
     const float fx = float(x), fy = float(y), fw = float(width), fh = float(height);
 
@@ -141,20 +143,20 @@ void SliderLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int wi
 
     const auto outline = juce::Colours::white.withAlpha(isGrey ? greyAlpha : 1.0f);
     g.setColour(outline);
-    g.drawRect(juce::Rectangle<float>(fx, fy, fw, fh), getRectLineWidth());
+    g.drawRect(juce::Rectangle<float>(fx, fy, fw, fh), scale.getRectLineWidth());
 
     if (fromCentre)
     {
         if (!vertical)
         {
-            const float lineWidth = getLineWidth();
+            const float lineWidth = scale.getLineWidth();
             g.fillRoundedRectangle(position - lineWidth, fy + fh * 0.15f, 2.0f * lineWidth, 0.7f * fh,
                                    0.8f * lineWidth);
         }
         return;
     }
 
-    auto font = getValueFont();
+    auto font = scale.getValueFont();
     const float unlimited = font.getHeight();
     font.setHeight(std::min(unlimited, 0.45f * fw));
     const float f = font.getHeight();

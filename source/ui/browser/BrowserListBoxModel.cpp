@@ -53,7 +53,7 @@ void BrowserItemButton::paintButton(juce::Graphics& g, bool highlighted, bool)
     g.setColour(colour);
     if (filled)
         g.fillPath(path);
-    g.strokePath(path, juce::PathStrokeType(CommonLookAndFeel::getLineWidth(), juce::PathStrokeType::curved));
+    g.strokePath(path, juce::PathStrokeType(CommonLookAndFeel::scaleOf(*this).getLineWidth(), juce::PathStrokeType::curved));
 }
 
 BrowserListBoxItem::BrowserListBoxItem(BrowserListBoxItemDelegate* delegate_) : delegate(delegate_)

@@ -232,7 +232,7 @@ void PresetBrowser::resized()
     // The four buttons share the width of the search field with one margin
     // between neighbours, so the last one ends where the lists end instead of
     // running past the browser's edge.
-    const float hm = CommonLookAndFeel::getHorizontalMargin();
+    const float hm = CommonLookAndFeel::scaleOf(*this).getHorizontalMargin();
     const float buttonWidth = (l - d - 3.0f * hm) / 4.0f;
     juce::TextButton* buttons[] = { &saveButton, &saveAsButton, &deleteButton, &doneButton };
     for (int i = 0; i < 4; ++i)

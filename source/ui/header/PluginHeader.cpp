@@ -301,8 +301,8 @@ void PluginHeader::resized()
 {
     const auto local = getLocalBounds();
     const int x = local.getX(), y = local.getY(), W = local.getWidth(), H = local.getHeight();
-    const float hm = CommonLookAndFeel::getHorizontalMargin();
-    const float vm = CommonLookAndFeel::getVerticalMargin();
+    const float hm = CommonLookAndFeel::scaleOf(*this).getHorizontalMargin();
+    const float vm = CommonLookAndFeel::scaleOf(*this).getVerticalMargin();
     const int g = int(hm) + x;
     const int top = int(vm) + y;
     const int s = std::max(0, H - 2 * int(vm));

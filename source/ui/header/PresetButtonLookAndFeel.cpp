@@ -50,7 +50,7 @@ void PresetButtonLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleBu
         g.setColour(outline);
         g.drawRoundedRectangle(area, corner, 0.04f * area.getHeight());
     }
-    auto font = CommonLookAndFeel::getValueFont();
+    auto font = CommonLookAndFeel::scaleOf(button).getValueFont();
     font.setHeight(std::min(font.getHeight(), 0.6f * area.getHeight()));
     g.setFont(font);
     g.setColour(juce::Colours::white);
