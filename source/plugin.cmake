@@ -30,6 +30,34 @@ juce_add_plugin(QUARVOTonra
     VST3_CATEGORIES Fx Pitch Shift
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# A plug-in is a guest in a host's process: our code and the JUCE code built
+# into it are compiled with hidden visibility, and each format's module
+# exports its entry points alone (the lists in cmake/exports), so two builds
+# loaded side by side never bind to each other's code.
+set_target_properties(QUARVOTonra PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON)
+if(NOT APPLE)
+    foreach(_format VST3 LV2)
+        if(TARGET QUARVOTonra_${_format})
+            string(TOLOWER "${_format}" _list)
+            set(_map "${CMAKE_SOURCE_DIR}/cmake/exports/${_list}.map")
+            set_target_properties(QUARVOTonra_${_format} PROPERTIES
+                CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                LINK_DEPENDS "${_map}")
+            target_link_options(QUARVOTonra_${_format} PRIVATE "LINKER:--version-script=${_map}")
+        endif()
+    endforeach()
+endif()
+
+# After JUCE's helper has written the LV2 bundle's Turtle, correct what it gets
+# wrong (see the script) so the bundle validates against the LV2 specifications.
+if(TARGET QUARVOTonra_LV2)
+    add_custom_command(TARGET QUARVOTonra_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=$<TARGET_FILE_DIR:QUARVOTonra_LV2>" "-DURI=${TONRA_LV2_URI}"
+                -P "${CMAKE_SOURCE_DIR}/cmake/TonraFixLV2Turtle.cmake"
+        VERBATIM)
+endif()
+
 file(GLOB_RECURSE TONRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
      "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/presets/*.cpp"

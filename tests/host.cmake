@@ -40,3 +40,18 @@ add_test(NAME lv2_bundle_is_valid_turtle
          COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/host/check-lv2-bundle.sh"
                  "${TONRA_ARTEFACTS}/LV2/QUARVO Tonra.lv2" "${TONRA_LV2_URI}")
 set_tests_properties(lv2_bundle_is_valid_turtle PROPERTIES LABELS host)
+
+add_test(NAME lv2_bundle_passes_lv2_validate
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/host/check-lv2-validate.sh" "${TONRA_ARTEFACTS}/LV2/QUARVO Tonra.lv2")
+set_tests_properties(lv2_bundle_passes_lv2_validate PROPERTIES LABELS host)
+
+# The modules export their format's entry points alone (cmake/exports).
+add_test(NAME vst3_exports_only_its_entry_points
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/host/check-exported-symbols.sh"
+                 "$<TARGET_FILE:QUARVOTonra_VST3>"
+                 "${CMAKE_SOURCE_DIR}/cmake/exports/vst3.symbols")
+add_test(NAME lv2_exports_only_its_entry_points
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/host/check-exported-symbols.sh"
+                 "$<TARGET_FILE:QUARVOTonra_LV2>"
+                 "${CMAKE_SOURCE_DIR}/cmake/exports/lv2.symbols")
+set_tests_properties(vst3_exports_only_its_entry_points lv2_exports_only_its_entry_points PROPERTIES LABELS host)

@@ -12,6 +12,16 @@ std::mutex& plannerMutex()
     return m;
 }
 
+// FFTW's planner is one per process, shared with every other plug-in in the
+// host that uses the system's FFTW, and is not thread-safe by itself: this
+// makes it so, once per process, before our first plan. (Our own mutex only
+// keeps our instances apart.)
+void makePlannerThreadSafe()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+}
+
 int log2Exact(int n)
 {
     if (n <= 0 || (n & (n - 1)) != 0)
@@ -51,6 +61,7 @@ int FFT::ooura_init(int n)
     if (n <= maxSize)
         return 1;
 
+    makePlannerThreadSafe();
     std::lock_guard<std::mutex> lock(plannerMutex());
     release();
     work = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(n)));

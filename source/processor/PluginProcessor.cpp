@@ -186,9 +186,10 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     // defaults.
     for (auto* p : kernel->getParameters()->dspParameters)
         p->init();
+    // Hosts read the latency after preparing, and prepareToPlay is never the
+    // audio callback: it is told here at once.
     wantedLatency.store(kernel->getLatency(), std::memory_order_relaxed);
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        reportLatency();
+    reportLatency();
 }
 
 void PluginProcessor::checkTransport()

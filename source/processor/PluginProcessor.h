@@ -36,9 +36,9 @@ class AppProperties;
 //   parameters at once; elsewhere they may only hand values over through
 //   atomics for the timer to set;
 // - the latency: processBlock stores the kernel's latency in wantedLatency
-//   (atomic); the timer (and prepareToPlay, when the host prepares on the
-//   message thread) hands it to the host when it differs from the reported
-//   one, so the host is never told from the audio thread, nor every block.
+//   (atomic); the timer hands it to the host when it differs from the
+//   reported one, so the host is never told from the audio callback, nor
+//   every block. prepareToPlay (never the audio callback) tells it at once.
 class PluginProcessor : public juce::AudioProcessor,
                         public PresetManagerDelegate,
                         public juce::AudioProcessorValueTreeState::Listener,

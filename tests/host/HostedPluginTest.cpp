@@ -216,11 +216,13 @@ TEST_P(HostedPlugin, ProcessesAndReportsLatency)
     for (auto* p : plugin->getParameters())
         if (p->getName(100) == "RealTime")
             p->setValueNotifyingHost(1.0f);
-    for (int block = 0; block < 2; ++block)
-        plugin->processBlock(buffer, midi);
-    // The plug-in tells the host from its message-thread timer.
+    // The plug-in tells the host from its message-thread timer; an LV2 host
+    // hears of it in the next block, so playback goes on meanwhile.
     for (int wait = 0; wait < 100 && plugin->getLatencySamples() != 0; ++wait)
+    {
+        plugin->processBlock(buffer, midi);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
     EXPECT_EQ(plugin->getLatencySamples(), 0);
     plugin->releaseResources();
 }

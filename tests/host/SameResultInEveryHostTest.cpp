@@ -151,8 +151,10 @@ juce::AudioBuffer<float> renderHosted(const std::string& format, const std::map<
         for (int c = 0; c < 2; ++c)
             raw.copyFrom(c, position, block, c, 0, blockSize);
     }
-    // Hosts learn of a latency change through the message thread.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    // Hosts learn of a latency change through the message thread, from the
+    // plug-in's timer.
+    for (int wait = 0; wait < 200 && plugin->getLatencySamples() != 2048; ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     const int latency = plugin->getLatencySamples();
     EXPECT_EQ(latency, 2048) << format;
     plugin->releaseResources();

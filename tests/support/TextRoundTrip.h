@@ -24,8 +24,8 @@ inline void expectShownTextsReadBack(juce::AudioProcessor& processor, int points
                 parameter = p;
         ASSERT_NE(parameter, nullptr) << dsp->id;
         // One shown value of a switch or a choice covers its share of the travel.
-        const int steps = parameter->getNumSteps();
-        const float tolerance = steps > 1 && steps <= 1000 ? 0.5f / float(steps - 1) + 1.0e-3f : 0.15f;
+        const bool whole = dsp->unit == ParameterUnit::Integer || dsp->unit == ParameterUnit::OnOff;
+        const float tolerance = whole ? 0.5f / (dsp->maxValue - dsp->minValue) + 1.0e-3f : 0.15f;
         for (int i = 0; i <= points; ++i)
         {
             const float travel = float(i) / float(points);
