@@ -8,7 +8,7 @@
 #include <cstring>
 
 PitchShifterPSOLA::PitchShifterPSOLA(size_t voiceCount, bool perVoiceBuffers_)
-    : tracker(new PitchTracking()), inputPitch(new ParameterRamper(57.0f)), perVoiceBuffers(perVoiceBuffers_)
+    : tracker(new PitchTracking()), inputPitch(new ParameterRamper(initialInputPitch)), perVoiceBuffers(perVoiceBuffers_)
 {
     for (size_t i = 0; i < voiceCount; ++i)
     {
@@ -73,8 +73,19 @@ void PitchShifterPSOLA::init(int channelCount_, double rate)
 
 void PitchShifterPSOLA::clear()
 {
+    // Everything that carries from one block to the next goes back to where a
+    // new shifter starts: the analysis ring and its position, the detector's
+    // last pitch, the smoothed input pitch, the period and voicing of the
+    // marks, the voices and the histories.
     tracker->clear();
     analysisRing.buffer->zero();
+    analysisRing.writePosition = 0;
+    analysisRing.readPosition = 0.0;
+    inputPitch->reset(initialInputPitch);
+    period = initialPeriod;
+    periodFraction = 0.0f;
+    voiced = false;
+    silenceArmed = false;
     for (auto* v : voices)
         v->clear();
     for (auto& c : channels)

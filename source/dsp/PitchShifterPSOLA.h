@@ -34,6 +34,9 @@ public:
     static constexpr float highestAcceptedNote = 96.0f;
     static constexpr float voicedFromNote = 36.0f;
     static constexpr float silenceLevel = 0.001f;
+    // Where the smoothed input pitch starts before the first analysis (A3).
+    static constexpr float initialInputPitch = 57.0f;
+    static constexpr int initialPeriod = 200;
 
     // One channel's input history. The history is a window that slides
     // forward through a longer array, one block at a time, and is moved back
@@ -81,7 +84,7 @@ public:
     RingBuffer<float> analysisRing;
     ParameterRamper* inputPitch;
     std::vector<std::unique_ptr<ChannelData>> channels;
-    int period = 200;
+    int period = initialPeriod;
     bool voiced = false;
     float periodFraction = 0.0f;
     std::vector<PSOLA::InputGrainData> inputMarks;

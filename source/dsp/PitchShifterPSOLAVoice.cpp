@@ -52,6 +52,10 @@ void PitchShifterPSOLAVoice::clear()
     lastGrain = nullptr;
     grains.clear();
     outputPeriodFraction = 0.0f;
+    outputPeriod = 200;
+    correction.reset(0.0f);
+    correctionCurve = nullptr; // no previous block to take a correction from
+    correctionCurveLength = 0;
     needsClear = false;
 }
 

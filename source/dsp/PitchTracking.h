@@ -39,7 +39,12 @@ public:
     void init(int channels, double rate) override;
     // Sizes the work arrays and the transform for frames of up to n samples.
     void prepare(unsigned long n);
-    void clear() override {}
+    // Forgets the last frame's pitch and the smoothing of it.
+    void clear() override
+    {
+        pitch = 0.0f;
+        smoothing.reset(0.0f);
+    }
 
     // Analyses npts samples (oldest first); the parameters are not used.
     // A frame longer than prepared, or shorter than 32 samples, has no pitch.

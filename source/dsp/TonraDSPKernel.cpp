@@ -108,9 +108,17 @@ void TonraDSPKernel::setup()
 
 void TonraDSPKernel::clear()
 {
+    // Back to a fresh kernel's state: the shifter (histories, detector,
+    // marks, voices), the vibrato's envelope and phase, and the dry path.
     shifter.clear();
     follower.clear();
     vibratoOscillator.clear();
+    for (auto& d : dryDelay)
+    {
+        d.data.zero();
+        d.count = 0;
+        d.start = 0;
+    }
 }
 
 int TonraDSPKernel::getLatency()

@@ -84,6 +84,13 @@ void ParameterRamper::applyPending()
     }
 }
 
+void ParameterRamper::reset(float v)
+{
+    requestedValue.store(v, std::memory_order_relaxed);
+    updateCounter = changeCounter.load(std::memory_order_acquire);
+    init();
+}
+
 void ParameterRamper::init()
 {
     pending.store(0, std::memory_order_relaxed);

@@ -29,6 +29,10 @@ public:
 
     // Jump to the requested value with no ramp left.
     void init();
+    // Back to what a new ramper holding v is: no ramp, nothing pending, no
+    // change waiting for prepareIfChanged(). For the owner of the ramp (the
+    // audio thread) while nothing else feeds it.
+    void reset(float v);
     // ParameterValue::prepare(): restart the ramp when requestValue() changed it.
     void prepareIfChanged(unsigned long frames);
 

@@ -181,6 +181,9 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     const int channels = getBusCount(false) > 0 ? getChannelCountOfBus(false, 0) : 0;
     kernel->init(channels, sampleRate);
     kernel->setup();
+    // Whatever played before, playback starts from what a fresh instance
+    // holds: the same state and input give the same samples every time.
+    kernel->clear();
     // Nothing has played yet, so there is nothing to glide from: playback
     // starts on the values the host restored or set, not on a ramp from the
     // defaults.
@@ -190,6 +193,15 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     // audio callback: it is told here at once.
     wantedLatency.store(kernel->getLatency(), std::memory_order_relaxed);
     reportLatency();
+}
+
+void PluginProcessor::reset()
+{
+    // Hosts call this when playback stops, on a thread of their choice: the
+    // kernel clears itself and its parameters land on their values at the
+    // start of its next block.
+    kernel->requestClear();
+    kernel->requestParameterJump();
 }
 
 void PluginProcessor::checkTransport()
