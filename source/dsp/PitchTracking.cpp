@@ -1,6 +1,7 @@
 #include "dsp/PitchTracking.h"
 
 #include "dsp/SignalProcessing.h"
+#include "parameters/Units.h"
 
 #include <algorithm>
 #include <array>
@@ -73,11 +74,20 @@ void PitchTracking::prepare(unsigned long n)
     imStore.resize(n + lowGuard + highGuard);
     powers.resize(n + 2);
     mask.resize(n);
+    candidateBin.assign(n, 0);
+    candidateExcess.assign(n, 0.0f);
+    groupTop.assign(n / groupSize + 2, 0.0f);
+    groupStamp.assign(n / groupSize + 2, 0);
     weights.resize(48 * (uint64_t(std::log2(double(n))) + 1));
     fft.ooura_init(int(2 * n));
 }
 
 void PitchTracking::process(float* buffer, unsigned long npts, ProcessBlockParameters)
+{
+    analyse(buffer, npts);
+}
+
+float PitchTracking::analyse(const float* buffer, unsigned long npts)
 {
     float f = 0.0f;
     if (npts >= 32 && npts <= capacity)
@@ -90,7 +100,8 @@ void PitchTracking::process(float* buffer, unsigned long npts, ProcessBlockParam
     {
         peakCount = 0;
     }
-    pitch = f > 0.0f ? 17.31234f * std::log(0.1223122f * f) : noPitch;
+    pitch = Units::frequencyToNote(f);
+    return pitch;
 }
 
 int PitchTracking::getRawPeaks(int n, const float* samples, int maxCount, peak* list, float* power, float maxFreq,
@@ -140,27 +151,87 @@ int PitchTracking::getRawPeaks(int n, const float* samples, int maxCount, peak* 
     pw[maxbin + 1] = 0.0f;
     *power = 0.5f * total / (float(n) * float(n));
 
+    // Peak picking: the excess of each bin over its mask and over its
+    // neighbours' leakage; the first of the largest is the next peak, which
+    // then raises the mask around itself. Only a bin above its neighbours'
+    // leakage can ever have an excess (the mask is never negative), and a
+    // rising mask only ever lowers an excess. So the search keeps just those
+    // bins, in groups with the largest excess each had when last brought up
+    // to date, and brings a group up to date only when it might hold the
+    // largest. The same peaks, in the same order, as a pass over the whole
+    // spectrum for every peak, at a fraction of the work.
     int found = 0;
-    float* excess = work2.data;
+    float* maskBins = mask.data;
+    auto excessOf = [&](int b) {
+        return std::max(0.0f, pw[b] - std::max(maskBins[b], 0.6f * (pw[b - 2] + pw[b + 2])));
+    };
+    int candidateCount = 0;
+    for (int b = 2; b < maxbin; ++b)
+        if (pw[b] > 0.6f * (pw[b - 2] + pw[b + 2]))
+            candidateBin[size_t(candidateCount++)] = b;
+    const int groups = (candidateCount + groupSize - 1) / groupSize;
+    auto refresh = [&](int group) {
+        const int from = group * groupSize;
+        const int to = std::min(from + groupSize, candidateCount);
+        for (int k = groupStamp[size_t(group)]; k < found; ++k)
+        {
+            const Remask& r = remasks[size_t(k)];
+            for (int c = from; c < to; ++c)
+            {
+                const int b = candidateBin[size_t(c)];
+                if (b < r.lo || b >= r.hi)
+                    continue;
+                const float m = (b >= r.best - 1 && b <= r.best + 1) ? 2.0f * r.power
+                                                                     : work3.data[long(capacity) + b - r.best] * r.power;
+                maskBins[b] = std::max(maskBins[b], m);
+            }
+        }
+        float top = 0.0f;
+        for (int c = from; c < to; ++c)
+        {
+            const float e = excessOf(candidateBin[size_t(c)]);
+            candidateExcess[size_t(c)] = e;
+            top = std::max(top, e);
+        }
+        groupTop[size_t(group)] = top;
+        groupStamp[size_t(group)] = found;
+    };
+    for (int group = 0; group < groups; ++group)
+    {
+        groupStamp[size_t(group)] = 0;
+        refresh(group);
+    }
+
     while (found < maxCount)
     {
-        // The excess of each bin over its mask and over its neighbours'
-        // leakage; the first of the largest is the next peak.
-        for (int b = 2; b < maxbin; ++b)
-            excess[b] = std::max(0.0f, pw[b] - std::max(mask.data[b], 0.6f * (pw[b - 2] + pw[b + 2])));
         int best = -1;
-        if (maxbin > 2)
+        while (groups > 0)
         {
-            float bestExcess = 0.0f;
-            unsigned long at = 0;
-            SignalProcessing::max_index(excess + 2, &bestExcess, &at, (unsigned long) (maxbin - 2));
-            if (bestExcess > 0.0f)
-                best = int(at) + 2;
+            int at = 0;
+            for (int group = 1; group < groups; ++group)
+                if (groupTop[size_t(group)] > groupTop[size_t(at)])
+                    at = group;
+            if (groupStamp[size_t(at)] != found)
+            {
+                refresh(at); // a stale group's top is only an upper bound
+                continue;
+            }
+            const float top = groupTop[size_t(at)];
+            for (int c = at * groupSize; top > 0.0f && c < std::min((at + 1) * groupSize, candidateCount); ++c)
+                if (candidateExcess[size_t(c)] == top)
+                {
+                    best = candidateBin[size_t(c)];
+                    break;
+                }
+            break;
         }
         if (!(total > 0.0f) || best < 0 || double(pw[best]) < 1e-10 * double(total))
             break;
 
-        sigmund_remask(maxbin, best, pw[best], pw[best], mask.data, n);
+        // The mask rises within 50 bins below the peak and up to the top of
+        // the spectrum, by the peak's power over 1 + d^4, and to twice it on
+        // the peak and its neighbours.
+        remasks[size_t(found)] = Remask { best, pw[best], best >= 53 ? best - 50 : 2, std::min(std::max(maxbin, best + 50), n) };
 
         const float wr = re[best + 1] - re[best - 1];
         const float wi = im[best + 1] - im[best - 1];
@@ -189,26 +260,10 @@ int PitchTracking::getRawPeaks(int n, const float* samples, int maxCount, peak* 
     for (int i = 0; i < found; ++i)
     {
         peak& p = list[i];
-        p.pit = p.freq > 0.0f ? 17.31234f * std::log(0.1223122f * p.freq) : noPitch;
+        p.pit = Units::frequencyToNote(p.freq);
         p.db = p.amp > 0.0f ? std::max(0.0f, 100.0f + 4.3429448190326045f * std::log(p.amp)) : 0.0f;
     }
     return found;
-}
-
-void PitchTracking::sigmund_remask(int maxbin, int best, float powmask, float maxpower, float* m, int n)
-{
-    const int lo = best >= 53 ? best - 50 : 2;
-    // A peak near the top of the spectrum would carry the range past the mask.
-    const int hi = std::min(std::max(maxbin, best + 50), n);
-    if (hi <= lo)
-        return;
-    const unsigned long len = (unsigned long) (hi - lo);
-    float* d = maskWork.data;
-    SignalProcessing::mul_s(work3.data + (long(capacity) + lo - best), powmask, d, len);
-    for (int b = best - 1; b <= best + 1; ++b)
-        if (b >= lo && b < hi)
-            d[b - lo] = 2.0f * maxpower;
-    SignalProcessing::max_compare(m + lo, d, m + lo, len);
 }
 
 void PitchTracking::sigmund_tweak(int n, const float* re, const float* im, int count, peak* list, float fperbin)

@@ -6,6 +6,7 @@
 #include "parameters/ParameterRamper.h"
 
 #include <array>
+#include <vector>
 
 // Estimates the fundamental of one frame as a fractional MIDI note (-1500 when
 // there is none) by sinusoidal peak picking on a zero-padded spectrum and a
@@ -49,6 +50,8 @@ public:
     // Analyses npts samples (oldest first); the parameters are not used.
     // A frame longer than prepared, or shorter than 32 samples, has no pitch.
     void process(float* buffer, unsigned long npts, ProcessBlockParameters parameters) override;
+    // The same on samples the caller keeps: returns the note.
+    float analyse(const float* samples, unsigned long npts);
 
     // The analysis frame length at a sample rate: the largest power of two
     // not above 50 ms.
@@ -73,7 +76,6 @@ public:
 
 private:
     int getRawPeaks(int n, const float* samples, int maxCount, peak* list, float* power, float maxFreq, float rate);
-    void sigmund_remask(int maxbin, int best, float powmask, float maxpower, float* mask, int n);
     void sigmund_tweak(int n, const float* re, const float* im, int count, peak* list, float fperbin);
 
     unsigned long capacity = 0;
@@ -86,6 +88,24 @@ private:
     std::array<peak, maxPeaks> peaks {};
     std::array<peak, maxPeaks + 1> ordered {};
     int peakCount = 0;
+
+    // The peak search: the bins that stand above their neighbours' leakage
+    // (in ascending order) with the excess each had when last brought up to
+    // date, in groups with their largest excess and how many peaks had been
+    // found then; and the mask each found peak raises.
+    static constexpr int groupSize = 32;
+    struct Remask
+    {
+        int best = 0;
+        float power = 0.0f;
+        int lo = 0;
+        int hi = 0;
+    };
+    std::vector<int> candidateBin;
+    std::vector<float> candidateExcess;
+    std::vector<float> groupTop;
+    std::vector<int> groupStamp;
+    std::array<Remask, maxPeaks> remasks {};
 
     static constexpr int lowGuard = 4;
     static constexpr int highGuard = 8;
