@@ -1,32 +1,40 @@
 #pragma once
 
+#include <cstdint>
+
 namespace PSOLA
 {
-// One input pitch mark. Positions count from the first sample of the current
-// block; negative ones lie in the past.
-struct InputGrainData
-{
-    bool voiced = false;
-    int position = 0;
-    int period = 0; // samples to the next mark
-};
-
-// One output grain: a two-period slice cut at an input mark and laid at an
-// output mark, rising over riseLength and falling over fallLength.
+// One output grain: a slice of the input, windowed so that it rises from
+// riseFrom to its peak (the output mark) and falls to fallTo, added to the
+// output. Times are absolute output sample positions (fractional).
+//
+// A voiced grain reads the input at `source` at its peak, and `rate` input
+// samples per output sample around it (the formant ratio). A direct grain
+// reads the input exactly `delay` samples back (the shifter's latency), so a
+// run of direct grains passes the input through unchanged: that is how
+// unvoiced sound and an unshifted voice come out, to the sample.
+//
+// Consecutive grains meet at the output marks: a grain falls over the same
+// span over which the next one rises, with windows that add up to one.
 struct OutputGrainData
 {
+    double riseFrom = 0.0;
+    double peak = 0.0;
+    double fallTo = 0.0;
+    double end = 0.0;      // the next output mark (fallTo = min(end, peak + limit)); infinite until known
+    double source = 0.0;   // input position read at the peak (voiced grains)
+    // Between two input cycles the grain is a mix of both, each read at its
+    // own mark: the second mark and its share (0: the first alone).
+    double nextSource = 0.0;
+    float blend = 0.0f;
+    double limit = 0.0;    // longest rise or fall: one input period (voiced grains)
+    float rate = 1.0f;     // input samples read per output sample
+    int stereoOffset = 0;  // samples between the channels' reads
     bool voiced = false;
-    int inputPosition = 0;
-    int inputPeriod = 0;
-    int outputPosition = 0;
-    int riseLength = 0;
-    int fallLength = 0;
-    float ratio = 1.0f;
-    int stereoOffset = 0;
-    int played = 0;
-
-    int riseActive() const { return inputPeriod < riseLength ? inputPeriod : riseLength; }
-    int fallActive() const { return inputPeriod < fallLength ? inputPeriod : fallLength; }
-    int totalLength() const { return riseActive() + fallActive(); }
+    bool endKnown = false;
+    // Between two direct grains the input passes through as it is: the
+    // first renders that span as a plain copy and the second skips it.
+    bool plainFall = false;
+    bool plainRise = false;
 };
 } // namespace PSOLA

@@ -1,14 +1,23 @@
 #include "dsp/PitchShifterPSOLA.h"
 
-#include "dsp/MusicUtils.h"
 #include "dsp/SignalProcessing.h"
+#include "parameters/Units.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+
+namespace
+{
+// Direct grains are laid on a grid of this many analysis lengths (N / 8:
+// 256 samples, 5.3 ms, at 48 kHz): any spacing passes the input through,
+// a shared one keeps the voices aligned.
+constexpr uint64_t unvoicedGridDivisor = 8;
+// Formant ratios stay within an octave either way (the Formant range).
+constexpr double formantRateLimit = 2.0;
+} // namespace
 
 PitchShifterPSOLA::PitchShifterPSOLA(size_t voiceCount, bool perVoiceBuffers_)
-    : tracker(new PitchTracking()), inputPitch(new ParameterRamper(initialInputPitch)), perVoiceBuffers(perVoiceBuffers_)
+    : detector(new PitchTracking()), perVoiceBuffers(perVoiceBuffers_)
 {
     for (size_t i = 0; i < voiceCount; ++i)
     {
@@ -20,166 +29,100 @@ PitchShifterPSOLA::PitchShifterPSOLA(size_t voiceCount, bool perVoiceBuffers_)
             v->outputBuffers = &outputBuffers;
         voices.push_back(v);
     }
-    for (auto* v : voices)
-        v->leaderNextMark = &voices[0]->nextMark;
-    analysisRing.onWrap = [this] { analyse(); };
 }
 
 PitchShifterPSOLA::~PitchShifterPSOLA()
 {
     for (auto* v : voices)
         delete v;
-    delete tracker;
-    delete inputPitch;
+    delete detector;
 }
 
 void PitchShifterPSOLA::init(int channelCount_, double rate)
 {
     ProcessBlock::init(channelCount_, rate);
     analysisLength = PitchTracking::analysisLengthFor(rate);
-    const uint64_t N = analysisLength;
+    detector->init(1, rate);
 
-    analysisRing.writePosition = 0;
-    analysisRing.readPosition = 0.0;
-    analysisRing.resize(N);
-    tracker->init(1, rate);
+    // The history reaches back over the longest block, the latency, and the
+    // longest grain read at the largest formant ratio with room to spare.
+    const double longestPeriod = std::ceil(rate / Units::noteToHz(CycleTracker::lowestVoicedNote));
+    const uint64_t capacity = ProcessBlock::maxFrames + 2 * analysisLength + uint64_t(8.0 * longestPeriod) + 64;
+    histories.resize(size_t(std::max(channelCount_, 1)));
+    for (auto& h : histories)
+        h.resize(capacity);
+    tracker.init(rate, histories[0].capacity());
 
     if (!perVoiceBuffers)
         outputBuffers.resize(size_t(std::max(channelCount_, 0)));
     for (auto* v : voices)
         v->init(channelCount_, rate);
-
-    // Head room, the 2N samples kept between blocks, the longest block, and
-    // as much again as 2N so that grain reads past the newest input still
-    // fall inside (they are clamped to the array in any case).
-    historyLength = uint64_t(headRoom) + 4 * N + ProcessBlock::maxFrames;
-    const uint64_t arrayLength = historyLength + std::max<uint64_t>(16384, 4 * N);
-    for (auto& c : channels)
-        if (c->size != arrayLength)
-            c = std::make_unique<ChannelData>(arrayLength);
-    while (channels.size() < size_t(std::max(channelCount_, 0)))
-        channels.push_back(std::make_unique<ChannelData>(arrayLength));
-
-    // Input marks are at least the shortest accepted period apart and span
-    // from -2N to the end of the look-ahead.
-    const double shortestPeriod = std::max(1.0, std::floor(rate / double(MusicUtils::noteToFrequency(highestAcceptedNote))) - 1.0);
-    const size_t markCapacity = size_t(double(3 * N + ProcessBlock::maxFrames) / shortestPeriod) + 16;
-    inputMarks.clear();
-    inputMarks.shrink_to_fit();
-    inputMarks.reserve(markCapacity);
-
     needsClear = true;
 }
 
 void PitchShifterPSOLA::clear()
 {
-    // Everything that carries from one block to the next goes back to where a
-    // new shifter starts: the analysis ring and its position, the detector's
-    // last pitch, the smoothed input pitch, the period and voicing of the
-    // marks, the voices and the histories.
-    tracker->clear();
-    analysisRing.buffer->zero();
-    analysisRing.writePosition = 0;
-    analysisRing.readPosition = 0.0;
-    inputPitch->reset(initialInputPitch);
-    period = initialPeriod;
-    periodFraction = 0.0f;
-    voiced = false;
-    silenceArmed = false;
+    hop = std::max<int64_t>(int64_t(analysisLength) / (realTime ? realTimeDecisionsPerFrame : decisionsPerFrame), 1);
+    detector->clear();
+    for (auto& h : histories)
+        h.clear();
+    tracker.clear();
+    tracker.setCentred(!realTime);
     for (auto* v : voices)
         v->clear();
-    for (auto& c : channels)
-    {
-        c->data.zero();
-        c->start = 0;
-    }
-    inputMarks.clear();
+    clock = 0;
+    pendingFrames = 0;
+    detectedNote = Units::noPitch;
     needsClear = false;
 }
 
-void PitchShifterPSOLA::alignVoices()
+void PitchShifterPSOLA::decide(int64_t from, int64_t to, const Parameters& parameters)
 {
-    const int leader = voices.empty() ? 0 : voices[0]->nextMark;
+    const InputHistory& input = histories[0];
+    const int64_t detectionStep = std::max<int64_t>(int64_t(analysisLength) / detectionsPerFrame, hop);
+    const long delay = latency();
+
+    PitchShifterPSOLAVoice::Context context;
+    context.tracker = &tracker;
+    context.delay = delay;
+    context.realTime = realTime;
+    context.unvoicedPeriod = double(std::max<uint64_t>(analysisLength / unvoicedGridDivisor, 8));
+    context.rateLimit = formantRateLimit;
+
+    for (int64_t g = ((from + hop - 1) / hop) * hop; g < to; g += hop)
+    {
+        tracker.extend(input, g);
+        if (g % detectionStep == 0)
+        {
+            detectedNote = detector->analyse(input.span(g - int64_t(analysisLength)), (unsigned long) analysisLength);
+            tracker.detected(input, g, detectedNote, double(g - delay));
+            tracker.extend(input, g);
+        }
+        context.now = g;
+        context.horizon = g + hop;
+        context.at = size_t(g - from);
+        context.step = hop;
+        for (size_t i = 0; i < voices.size(); ++i)
+            voices[i]->schedule(context, parameters.forVoice(i));
+    }
+}
+
+void PitchShifterPSOLA::begin(unsigned long frames)
+{
+    clock += pendingFrames;
+    pendingFrames = int64_t(frames);
     for (auto* v : voices)
-        v->nextMark = leader;
+        v->retire(clock);
+    tracker.forget(double(clock - latency()) - 8.0 * tracker.longestPeriod());
 }
 
-void PitchShifterPSOLA::analyse()
+void PitchShifterPSOLA::render(float* const* buffers, unsigned long firstChannel, unsigned long count,
+                               unsigned long frames)
 {
-    const uint64_t N = analysisRing.size();
-    tracker->process(analysisRing.data(), (unsigned long) N, ProcessBlockParameters());
-    const float p = tracker->pitch;
-
-    if (p > lowestAcceptedNote && p < highestAcceptedNote && p != inputPitch->getRequestedValue())
-        inputPitch->requestValue(p);
-
-    if (silenceArmed && p < 0.0f)
-    {
-        float level = 0.0f;
-        SignalProcessing::peak(analysisRing.data(), &level, (unsigned long) N);
-        if (level < silenceLevel)
-        {
-            if (syncVoices)
-                alignVoices();
-            silenceArmed = false;
-        }
-        return;
-    }
-    silenceArmed = true;
-}
-
-void PitchShifterPSOLA::layInputMarks(unsigned long frames)
-{
-    inputPitch->prepareIfChanged((unsigned long) std::trunc(sampleRate * double(0.015f)));
-    bool changed = false;
-    const float* pitch = inputPitch->getAndStep(frames, changed);
-
-    const long N = long(analysisLength);
-    const long blockLength = long(frames);
-    // Normal mode looks N samples ahead; a block longer than N still needs
-    // marks over all of its length.
-    const long limit = realTime ? blockLength : std::max(N, blockLength);
-    long pos = inputMarks.empty() ? -N : long(inputMarks.back().position);
-    const float longestPeriod = float(4 * N);
-
-    while (inputMarks.size() < inputMarks.capacity())
-    {
-        pos += period;
-        if (pos >= 0 && pos < blockLength)
-        {
-            const float f = pitch[pos];
-            voiced = f >= voicedFromNote;
-            const float hz = MusicUtils::noteToFrequency(f);
-            float x = float(double(periodFraction) + sampleRate / double(hz));
-            if (!(x >= 1.0f))
-                x = 1.0f;
-            x = std::min(x, longestPeriod);
-            period = int(std::round(x));
-            periodFraction = x - float(period);
-        }
-        else if (pos >= limit)
-        {
-            break;
-        }
-        PSOLA::InputGrainData mark;
-        mark.voiced = voiced;
-        mark.position = int(pos);
-        mark.period = period;
-        inputMarks.push_back(mark);
-    }
-}
-
-void PitchShifterPSOLA::ageInputMarks(unsigned long frames)
-{
-    const int lowest = -2 * int(analysisLength);
-    size_t kept = 0;
-    for (auto& m : inputMarks)
-    {
-        m.position -= int(frames);
-        if (m.position <= 0 && m.position >= lowest)
-            inputMarks[kept++] = m;
-    }
-    inputMarks.resize(kept);
+    for (unsigned long c = 0; c < count; ++c)
+        SignalProcessing::clear(buffers[c], frames);
+    for (auto* v : voices)
+        v->render(histories.data() + firstChannel, buffers, firstChannel, count, clock, frames, latency(), realTime);
 }
 
 void PitchShifterPSOLA::process(float* buffer, unsigned long frames, unsigned long channel, Parameters parameters)
@@ -187,35 +130,30 @@ void PitchShifterPSOLA::process(float* buffer, unsigned long frames, unsigned lo
     if (needsClear)
         clear();
     frames = std::min(frames, ProcessBlock::maxFrames);
-    if (channel >= channels.size() || frames == 0)
+    if (channel >= histories.size() || frames == 0)
         return;
 
-    const long N = long(analysisLength);
-    ChannelData& ch = *channels[channel];
-    if (ch.start + historyLength > ch.size)
-    {
-        std::memmove(ch.data.data, ch.data.data + ch.start, size_t(headRoom + 2 * N) * sizeof(float));
-        ch.start = 0;
-    }
-    float* history = ch.data.data + ch.start;
-    std::memcpy(history + headRoom + 2 * N, buffer, frames * sizeof(float));
-
     if (channel == 0)
-    {
-        analysisRing.write(buffer, frames);
-        layInputMarks(frames);
-        for (size_t i = 0; i < voices.size(); ++i)
-            voices[i]->schedule(frames, inputMarks, realTime, analysisLength, parameters.forVoice(i));
-        ageInputMarks(frames);
-    }
+        begin(frames);
+    histories[channel].write(clock, buffer, frames);
+    if (channel == 0)
+        decide(clock, clock + int64_t(frames), parameters);
+    render(&buffer, channel, 1, frames);
+}
 
-    SignalProcessing::clear(buffer, frames);
-    const long base = realTime ? headRoom + 2 * N : headRoom + N;
-    const long readLimit = long(frames) + 2 * N;
-    for (size_t i = 0; i < voices.size(); ++i)
-        voices[i]->render(history + base, buffer, frames, channel, parameters.forVoice(i), realTime, readLimit, base,
-                          long(ch.size - ch.start) - base);
+void PitchShifterPSOLA::processChannels(float* const* buffers, unsigned long channels, unsigned long frames,
+                                        const Parameters& parameters)
+{
+    if (needsClear)
+        clear();
+    frames = std::min(frames, ProcessBlock::maxFrames);
+    channels = std::min<unsigned long>(channels, std::min<unsigned long>(histories.size(), PitchShifterPSOLAVoice::maxRenderChannels));
+    if (channels == 0 || frames == 0)
+        return;
 
-    // The 2N samples before the next block now begin at head room again.
-    ch.start += frames;
+    begin(frames);
+    for (unsigned long c = 0; c < channels; ++c)
+        histories[c].write(clock, buffers[c], frames);
+    decide(clock, clock + int64_t(frames), parameters);
+    render(buffers, 0, channels, frames);
 }

@@ -1,55 +1,58 @@
 #pragma once
 
 #include "dsp/Buffer.h"
+#include "dsp/CycleTracker.h"
+#include "dsp/InputHistory.h"
 #include "dsp/PSOLAGrainData.h"
 #include "dsp/PitchShifterPSOLAParameters.h"
 #include "dsp/PitchShifterPSOLAVoice.h"
 #include "dsp/PitchTracking.h"
 #include "dsp/ProcessBlock.h"
-#include "dsp/RingBuffer.h"
-#include "parameters/ParameterRamper.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// Pitch-synchronous overlap-add engine: keeps each channel's input history,
-// analyses the pitch of channel 0 once every N input samples, lays input pitch
-// marks one period apart, and lets its voices place and render output grains.
-// Normal mode looks ahead with a latency of N samples; real-time mode has none.
+// Pitch-synchronous overlap-add engine.
 //
-// Threads: init() allocates (histories, ring, pools) and runs while no audio
-// is processed. process(), clear() and the setters run on the audio thread.
-// The kernel applies parameter changes that arrive on other threads at the
-// start of a block, so nothing here is shared between threads.
+// Every channel's input goes into a history addressed by absolute sample
+// position. On a fixed grid of decision points (every N/16 samples, under
+// 3 ms at every rate) the shifter, looking only at the input before the
+// decision point:
+//  - every fourth of them runs the frame detector (PitchTracking) over the
+//    latest N samples, which starts the cycle tracker on a voice or corrects
+//    it;
+//  - lets the cycle tracker (CycleTracker) lay an input mark on every new
+//    cycle of channel 0, synchronous with the waveform;
+//  - lets each active voice lay its output marks and grains up to the next
+//    decision point.
+// Then the voices render the block's samples from their grains. Because
+// decisions happen only on the grid and see only what came before it, the
+// output is the same whatever block sizes the host sends.
+//
+// Normal mode listens N samples ahead: what is heard at output time t is the
+// input at t - N, so the wet path is exactly the reported latency behind the
+// input, like the dry path. Real-time mode has no latency: a shifted grain
+// starts at the newest input mark the tracker has confirmed, so it sounds at
+// most about one input period (plus a decision step) after it was sung, and
+// an unshifted voice comes through with no delay at all.
+//
+// Threads: init() allocates (histories, tracker, grain pools) and runs while
+// no audio is processed. process(), clear() and the setters run on the audio
+// thread. The kernel applies parameter changes that arrive on other threads
+// at the start of a block, so nothing here is shared between threads.
 class PitchShifterPSOLA : public MultiChannelProcessBlock<PitchShifterPSOLAParameters<ProcessBlockParameters>>
 {
 public:
     using Parameters = PitchShifterPSOLAParameters<ProcessBlockParameters>;
     using VoiceParameters = PitchShifterPSOLAVoiceParameters<ProcessBlockParameters>;
 
-    // History that grain reads may reach before the oldest kept input.
-    static constexpr long headRoom = 4096;
-    static constexpr float lowestAcceptedNote = 20.0f;
-    static constexpr float highestAcceptedNote = 96.0f;
-    static constexpr float voicedFromNote = 36.0f;
-    static constexpr float silenceLevel = 0.001f;
-    // Where the smoothed input pitch starts before the first analysis (A3).
-    static constexpr float initialInputPitch = 57.0f;
-    static constexpr int initialPeriod = 200;
-
-    // One channel's input history. The history is a window that slides
-    // forward through a longer array, one block at a time, and is moved back
-    // to the array's start only when it reaches the end, instead of moving
-    // 2N samples after every block.
-    struct ChannelData
-    {
-        explicit ChannelData(uint64_t length) : data(length), size(length) {}
-        virtual ~ChannelData() = default;
-        Buffer<float> data;
-        uint64_t size;
-        uint64_t start = 0; // where the window begins
-    };
+    // Decision points per analysis length (four times as many in real-time
+    // mode, where a decision step adds to what is heard late), and runs of
+    // the frame detector per analysis length.
+    static constexpr int64_t decisionsPerFrame = 16;
+    static constexpr int64_t realTimeDecisionsPerFrame = 64;
+    static constexpr int64_t detectionsPerFrame = 2;
 
     explicit PitchShifterPSOLA(size_t voiceCount = 10, bool perVoiceBuffers = false);
     ~PitchShifterPSOLA() override;
@@ -58,8 +61,16 @@ public:
     PitchShifterPSOLA& operator=(const PitchShifterPSOLA&) = delete;
 
     void init(int channels, double rate) override;
+    // Back to the state of a fresh instance (after init): no history, no
+    // marks, no grains, the clock at zero.
     void clear() override;
+    // Channel 0 first, then the others, the same frames for every channel.
     void process(float* buffer, unsigned long frames, unsigned long channel, Parameters parameters) override;
+    // All channels of a block at once (the same result, with the work the
+    // channels share done once): buffers[c] holds channel c's input on
+    // entry and its output on return.
+    void processChannels(float* const* buffers, unsigned long channels, unsigned long frames,
+                         const Parameters& parameters);
 
     // The mode change starts the next block from silence with the new latency.
     void setRealTime(bool on)
@@ -70,38 +81,36 @@ public:
             needsClear = true;
         }
     }
-    // Every voice's next output mark becomes voice 0's.
-    void alignVoices();
 
     uint32_t getLatency() const { return realTime ? 0u : uint32_t(analysisLength); }
-    const std::vector<PSOLA::InputGrainData>& getInputMarks() const { return inputMarks; }
-    float getSmoothedPitchGoal() const { return inputPitch->getGoal(); }
+    int64_t decisionStep() const { return hop; }
+    // Absolute position of the next block's first sample.
+    int64_t now() const { return clock; }
+    const CycleTracker& cycles() const { return tracker; }
+    float lastDetectedNote() const { return detectedNote; }
 
     std::vector<PitchShifterPSOLAVoice*> voices;
     bool realTime = false;
     uint64_t analysisLength = 4096;
-    PitchTracking* tracker;
-    RingBuffer<float> analysisRing;
-    ParameterRamper* inputPitch;
-    std::vector<std::unique_ptr<ChannelData>> channels;
-    int period = initialPeriod;
-    bool voiced = false;
-    float periodFraction = 0.0f;
-    std::vector<PSOLA::InputGrainData> inputMarks;
+    PitchTracking* detector;
+    std::vector<InputHistory> histories;
     Buffer<float> readPositions;
     Buffer<float> window;
     bool perVoiceBuffers;
     std::vector<Buffer<float>> outputBuffers;
     bool needsClear = false;
-    bool syncVoices = false;
-    bool silenceArmed = false;
 
 private:
-    void analyse();
-    void layInputMarks(unsigned long frames);
-    void ageInputMarks(unsigned long frames);
+    void decide(int64_t from, int64_t to, const Parameters& parameters);
+    // Starts a block: the clock moves past the previous one and what has
+    // played out goes.
+    void begin(unsigned long frames);
+    void render(float* const* buffers, unsigned long firstChannel, unsigned long count, unsigned long frames);
 
-    // The window: head room, 2N kept samples, the longest block, and 2N
-    // more that grain reads past the newest input may reach.
-    uint64_t historyLength = 0;
+    CycleTracker tracker;
+    int64_t clock = 0;         // absolute position of the current block's first sample
+    int64_t pendingFrames = 0; // the current block's length: the clock moves on by it
+    int64_t hop = 128;
+    long latency() const { return realTime ? 0 : long(analysisLength); }
+    float detectedNote = -1500.0f;
 };

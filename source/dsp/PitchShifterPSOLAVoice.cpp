@@ -1,18 +1,46 @@
 #include "dsp/PitchShifterPSOLAVoice.h"
 
-#include "dsp/MusicUtils.h"
-#include "dsp/PitchTracking.h"
 #include "dsp/SignalProcessing.h"
+#include "parameters/Units.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
-constexpr float halfPi = 1.57079632679489662f;
-// Lowest fundamental the shifter accepts (MIDI 20 is about 25.96 Hz); it
-// bounds the longest input period and so the life of a grain.
-constexpr double lowestAcceptedHz = 25.9;
+constexpr double infinite = std::numeric_limits<double>::infinity();
+
+// sin(pi y) for y in [-1/2, 1/2] as an odd polynomial (Taylor terms to y^11,
+// error below 6e-8), so that the rising and the falling half of two
+// neighbouring windows, 1/2 + sin/2 and 1/2 - sin/2 of the same y, add up
+// to one exactly.
+inline float sinPi(float y)
+{
+    constexpr float c1 = 3.14159265358979f;
+    constexpr float c3 = -5.16771278004997f;
+    constexpr float c5 = 2.55016403987735f;
+    constexpr float c7 = -0.599264529320792f;
+    constexpr float c9 = 0.0821458866111282f;
+    constexpr float c11 = -0.00737043094571435f;
+    const float z = y * y;
+    return y * (c1 + z * (c3 + z * (c5 + z * (c7 + z * (c9 + z * c11)))));
+}
+
+// Catmull-Rom weights of the four samples around a fractional position f.
+inline void cubicWeights(float f, float w[4])
+{
+    const float f2 = f * f;
+    const float f3 = f2 * f;
+    w[0] = -0.5f * f3 + f2 - 0.5f * f;
+    w[1] = 1.5f * f3 - 2.5f * f2 + 1.0f;
+    w[2] = -1.5f * f3 + 2.0f * f2 + 0.5f * f;
+    w[3] = 0.5f * f3 - 0.5f * f2;
+}
+
+// How many output marks the shortest period allows beyond the block and the
+// look-ahead: the grain pool's size.
+constexpr size_t grainHeadroom = 16;
 } // namespace
 
 PitchShifterPSOLAVoice::PitchShifterPSOLAVoice(uint64_t index_) : index(index_)
@@ -20,7 +48,6 @@ PitchShifterPSOLAVoice::PitchShifterPSOLAVoice(uint64_t index_) : index(index_)
     for (size_t d = 0; d < 12; ++d)
         scaleDegrees[d] = float(d);
     scaleDegreeCount = 12;
-    leaderNextMark = &nextMark;
 }
 
 void PitchShifterPSOLAVoice::init(int channels, double rate)
@@ -31,31 +58,25 @@ void PitchShifterPSOLAVoice::init(int channels, double rate)
         ownBuffers.resize(size_t(std::max(channels, 0)));
         outputBuffers = &ownBuffers;
     }
-
-    // Grains are laid at least minimumOutputPeriod apart and live at most two
-    // input periods, so this many can be alive at once: the pool never has
-    // to grow on the audio thread.
-    analysisLengthAtInit = PitchTracking::analysisLengthFor(rate);
-    const uint64_t longestPeriod = uint64_t(std::ceil(rate / lowestAcceptedHz)) + 2;
-    const uint64_t span = 2 * std::max(longestPeriod, analysisLengthAtInit);
-    const size_t capacity = size_t((ProcessBlock::maxFrames + span) / minimumOutputPeriod + 16);
+    // Grains live from one output mark before their peak to one after it,
+    // and marks are laid up to one period past a decision point a block
+    // ahead: at the shortest output period this many can be alive at once,
+    // so the pool never grows on the audio thread.
+    const double longestGrain = 4.0 * std::ceil(rate / Units::noteToHz(CycleTracker::lowestVoicedNote));
+    const size_t capacity = size_t((double(ProcessBlock::maxFrames) + 2.0 * longestGrain + rate * 0.02) / minimumOutputPeriod) + grainHeadroom;
     grains.clear();
     grains.shrink_to_fit();
     grains.reserve(capacity);
-    lastGrain = nullptr;
     needsClear = true;
 }
 
 void PitchShifterPSOLAVoice::clear()
 {
-    nextMark = 0;
-    lastGrain = nullptr;
     grains.clear();
-    outputPeriodFraction = 0.0f;
-    outputPeriod = 200;
-    correction.reset(0.0f);
-    correctionCurve = nullptr; // no previous block to take a correction from
-    correctionCurveLength = 0;
+    correction = Glide();
+    outputPeriod = 200.0f;
+    outputNote = Units::noPitch;
+    inputNote = Units::noPitch;
     needsClear = false;
 }
 
@@ -64,25 +85,14 @@ void PitchShifterPSOLAVoice::setScaleDegrees(const float* degrees, size_t count)
     scaleDegreeCount = std::min(count, maxScaleDegrees);
     std::copy(degrees, degrees + scaleDegreeCount, scaleDegrees.begin());
     // Ties between equally distant degrees go to the lower one, which the
-    // ascending scan in processPitchCorrection relies on.
+    // ascending scan in nearestScaleNote relies on.
     std::sort(scaleDegrees.begin(), scaleDegrees.begin() + long(scaleDegreeCount));
 }
 
-void PitchShifterPSOLAVoice::retireFinishedGrains()
+float PitchShifterPSOLAVoice::nearestScaleNote(float x) const
 {
-    const bool lastRetires = lastGrain != nullptr && lastGrain->played >= lastGrain->totalLength();
-    grains.erase(std::remove_if(grains.begin(), grains.end(),
-                                [](const PSOLA::OutputGrainData& g) { return g.played >= g.totalLength(); }),
-                 grains.end());
-    // The newest grain is always the last one kept.
-    lastGrain = (lastGrain == nullptr || lastRetires || grains.empty()) ? nullptr : &grains.back();
-}
-
-float PitchShifterPSOLAVoice::processPitchCorrection(float x, const Parameters& set, int position)
-{
-    if (correctionCurve == nullptr || !(correctionAmount > 0.0f))
-        return 0.0f;
-
+    if (scaleDegreeCount == 0)
+        return x;
     const float r = std::round(x);
     // The pitch class above the key, 0 to 11 also for notes below the key.
     float rel = std::fmod(std::trunc(r - float(key)), 12.0f);
@@ -95,248 +105,449 @@ float PitchShifterPSOLAVoice::processPitchCorrection(float x, const Parameters& 
     // the key the top degree below). Ascending scan, strictly smaller
     // distance: of two equally distant degrees the lower wins.
     float nearest = t;
-    if (scaleDegreeCount > 0)
+    float bestDistance = INFINITY;
+    for (float octave : { -12.0f, 0.0f, 12.0f })
     {
-        float bestDistance = INFINITY;
-        for (float octave : { -12.0f, 0.0f, 12.0f })
+        for (size_t d = 0; d < scaleDegreeCount; ++d)
         {
-            for (size_t d = 0; d < scaleDegreeCount; ++d)
+            const float candidate = scaleDegrees[d] + octave;
+            const float distance = std::fabs(candidate - t);
+            if (distance < bestDistance)
             {
-                const float candidate = scaleDegrees[d] + octave;
-                const float distance = std::fabs(candidate - t);
-                if (distance < bestDistance)
-                {
-                    bestDistance = distance;
-                    nearest = candidate;
-                }
+                bestDistance = distance;
+                nearest = candidate;
             }
         }
     }
-    const float target = ((r - rel) + nearest) - x;
-
-    if (target != correction.getRequestedValue())
-        correction.requestValue(target);
-
-    float speed = set.correctionSpeed.at(size_t(position));
-    if (!(speed > 0.0f))
-        speed = 0.0f;
-    const double length = std::min(std::trunc(sampleRate * double(speed)), double(1 << 30));
-    correction.prepareIfChanged((unsigned long) length);
-
-    // The curve covers the previous block; a longer block holds its last value.
-    const size_t at = std::min<size_t>(size_t(position), correctionCurveLength - 1);
-    return correctionCurve[at] * correctionAmount;
+    return (r - rel) + nearest;
 }
 
-void PitchShifterPSOLAVoice::schedule(unsigned long frames, const std::vector<PSOLA::InputGrainData>& marks,
-                                      bool realTime, uint64_t analysisLength, const Parameters& set)
+float PitchShifterPSOLAVoice::processPitchCorrection(float x, double time, float speedSeconds)
 {
-    if (!enabled || !active)
-        return;
+    if (!(correctionAmount > 0.0f))
+        return 0.0f;
+    const float target = nearestScaleNote(x) - x;
 
-    retireFinishedGrains();
-
-    if (marks.empty())
+    // Bring the glide up to this time.
+    Glide& g = correction;
+    const double elapsed = time - g.time;
+    if (elapsed > 0.0 && g.remaining > 0.0)
     {
-        nextMark = std::max(0, nextMark - int(frames));
+        const double step = std::min(elapsed, g.remaining);
+        g.value += float(double(g.slope) * step);
+        g.remaining -= step;
+        if (g.remaining <= 0.0)
+        {
+            g.value = g.goal;
+            g.remaining = 0.0;
+        }
+    }
+    g.time = std::max(g.time, time);
+
+    // A new goal starts a glide from where the correction stands.
+    if (target != g.goal)
+    {
+        g.goal = target;
+        const float speed = speedSeconds > 0.0f ? speedSeconds : 0.0f;
+        const double length = std::min(std::trunc(sampleRate * double(speed)), double(1 << 30));
+        if (!(length >= 1.0))
+        {
+            g.value = g.goal;
+            g.remaining = 0.0;
+        }
+        else
+        {
+            g.slope = float((double(g.goal) - double(g.value)) / length);
+            g.remaining = length;
+        }
+    }
+    return g.value * correctionAmount;
+}
+
+double PitchShifterPSOLAVoice::lookAhead(const Context& context)
+{
+    // In real-time mode the output runs level with the input, ahead of the
+    // newest confirmed mark by the cycle being confirmed, up to a decision
+    // step, and an output period that may be twice the input's.
+    return context.realTime && context.tracker != nullptr ? double(2 * context.step) + 3.0 * context.tracker->currentPeriod() : 0.0;
+}
+
+double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parameters& set, double peak, bool& unshifted)
+{
+    const CycleTracker& tracker = *context.tracker;
+    const CycleTracker::Location where = tracker.locate(peak - double(context.delay), lookAhead(context));
+    if (!where.voiced)
+    {
+        // Direct grains on a grid shared by every voice, which keeps the
+        // unison voices aligned through every pause.
+        inputNote = Units::noPitch;
+        outputNote = Units::noPitch;
+        unshifted = true;
+        const double grid = context.unvoicedPeriod;
+        const double next = std::floor(peak / grid + 1.5) * grid;
+        outputPeriod = float(next - peak);
+        return next - peak;
+    }
+
+    const size_t at = context.at;
+    float vibrato = set.vibrato.at(at);
+    if (detuneSource)
+        vibrato += detuneSource(index, int(at));
+    const float pitch = set.pitch().at(at);
+    float speed = set.correctionSpeed.at(at);
+    if (!(speed > 0.0f))
+        speed = 0.0f;
+
+    double inPeriod = where.period;
+    if (mode != Flatten && !context.realTime)
+    {
+        // The period of the cycle the coming interval covers, measured in
+        // its middle, so that the output follows a moving pitch on time
+        // rather than half a period late (the correction is left out of this
+        // first guess of the interval's length; it is small).
+        const double guess = inPeriod / std::exp2(double(vibrato + pitch) / 12.0);
+        if (std::isfinite(guess))
+        {
+            const CycleTracker::Location middle = tracker.locate(peak - double(context.delay) + 0.5 * guess);
+            if (middle.voiced)
+                inPeriod = middle.period;
+        }
+    }
+    const float inNote = float(Units::hzToNote(sampleRate / inPeriod));
+    double period;
+    if (mode == Flatten)
+    {
+        const float corr = processPitchCorrection(pitch, peak, speed);
+        const float target = vibrato + (corr + pitch);
+        period = sampleRate / Units::noteToHz(double(target));
+        unshifted = false;
     }
     else
     {
-        const int blockEnd = int(frames);
-        const float longestOutput = float(4 * analysisLength);
-        size_t cursor = 0;
-        int w = nextMark;
-        while (w < blockEnd)
+        const float corr = processPitchCorrection(inNote + pitch, peak, speed);
+        const float shift = vibrato + (corr + pitch);
+        period = inPeriod / std::exp2(double(shift) / 12.0);
+        unshifted = shift == 0.0f && set.formant.at(at) == 0.0f && set.stereo.at(at) == 0.0f;
+    }
+    const double longest = 4.0 * tracker.longestPeriod();
+    if (!std::isfinite(period))
+        period = minimumOutputPeriod;
+    period = std::clamp(period, minimumOutputPeriod, longest);
+
+    outputPeriod = float(period);
+    inputNote = inNote;
+    outputNote = float(Units::hzToNote(sampleRate / period));
+    return period;
+}
+
+void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& set, double previousPeak, double peak,
+                                      bool unshifted)
+{
+    if (grains.size() == grains.capacity())
+        return; // cannot happen with the pool's size; never grow here
+    if (!grains.empty())
+    {
+        PSOLA::OutputGrainData& last = grains.back();
+        last.end = peak;
+        last.endKnown = true;
+        last.fallTo = std::min(peak, last.peak + last.limit);
+    }
+
+    PSOLA::OutputGrainData g;
+    g.peak = peak;
+    g.end = infinite;
+    g.fallTo = peak;
+    g.limit = infinite;
+    g.riseFrom = previousPeak;
+
+    const CycleTracker& tracker = *context.tracker;
+    const CycleTracker::Location where = tracker.locate(peak - double(context.delay), lookAhead(context));
+    if (!unshifted && where.voiced)
+    {
+        const size_t at = context.at;
+        const double inPeriod = where.period;
+        double rate = std::exp2(double(set.formant.at(at)) / 12.0);
+        if (!std::isfinite(rate))
+            rate = context.rateLimit;
+        rate = std::clamp(rate, 1.0 / context.rateLimit, context.rateLimit);
+        const float offset = std::round(float(inPeriod) * set.stereo.at(at) * 0.5f);
+        const double stereo = std::isfinite(offset) ? std::clamp(double(offset), -inPeriod, inPeriod) : 0.0;
+        const double riseFrom = std::max(previousPeak, peak - inPeriod);
+        const double fallTo = peak + inPeriod;
+        // Reads stay at least three samples behind the output time (the
+        // interpolation reads two ahead of its position).
+        constexpr double margin = 3.0;
+
+        bool ok = true;
+        double source = 0.0;
+        double nextSource = 0.0;
+        float blend = 0.0f;
+        if (!context.realTime)
         {
-            while (cursor + 1 < marks.size() && marks[cursor + 1].position <= w)
-                ++cursor;
-            size_t chosen = cursor;
-            if (!realTime && cursor + 1 < marks.size() && marks[cursor].position <= w &&
-                std::abs(marks[cursor + 1].position - w) < std::abs(w - marks[cursor].position))
-                chosen = cursor + 1;
-            const PSOLA::InputGrainData& mark = marks[chosen];
-            const int inPeriod = std::max(mark.period, 1);
-            const size_t at = size_t(w);
-
-            int outPeriod;
-            if (mark.voiced)
+            // Where the output mark falls between two input marks, its grain
+            // mixes the two cycles in proportion: the output then moves
+            // smoothly through the input's cycles instead of in whole-cycle
+            // steps, which would turn every slow change of the voice (a
+            // vibrato, a glide) into a small jump at each repeated or skipped
+            // cycle.
+            source = where.previous;
+            nextSource = where.next;
+            blend = float(where.fraction);
+            const double latest = blend > 0.0f ? nextSource : source;
+            const double ahead = (peak - latest) - std::fabs(stereo) * 0.5 - margin;
+            if (rate > 1.0 && ahead < inPeriod * (rate - 1.0))
+                rate = std::max(1.0, 1.0 + ahead / inPeriod);
+        }
+        else
+        {
+            // No look-ahead: the grain starts on cycle starts already heard
+            // and is read forward as the input arrives, every read behind
+            // the output. It mixes the two cycles around the point one
+            // period (and the reads' margins) before its start, so that what
+            // it replays moves on smoothly with time, a period late.
+            const double span = fallTo - riseFrom;
+            const double bound = riseFrom - margin - std::max(0.0, span * (rate - 1.0)) - std::fabs(stereo);
+            CycleTracker::Location around = tracker.locate(bound - inPeriod, lookAhead(context));
+            if (around.voiced && around.next > bound)
+                around = tracker.locate(bound - inPeriod - (around.next - bound), lookAhead(context));
+            ok = around.voiced && around.next <= bound && bound - around.next <= 2.0 * inPeriod;
+            if (ok)
             {
-                float vib = set.vibrato.at(at);
-                if (detuneSource)
-                    vib += detuneSource(index, w);
-                const float p = set.pitch().at(at);
-                float outF;
-                if (mode == Flatten)
-                {
-                    const float corr = processPitchCorrection(p, set, w);
-                    const float target = vib + (corr + p);
-                    const float hz = MusicUtils::noteToFrequency(target);
-                    outF = float(sampleRate / double(hz));
-                }
-                else
-                {
-                    const float inHz = float(sampleRate / double(inPeriod));
-                    const float inNote = MusicUtils::frequencyToNote(inHz);
-                    const float corr = processPitchCorrection(inNote + p, set, w);
-                    const float shift = vib + (corr + p);
-                    outF = float(inPeriod) / float(std::pow(2.0, double(shift) / 12.0));
-                }
+                source = around.previous + (peak - riseFrom) * rate;
+                nextSource = around.next + (peak - riseFrom) * rate;
+                blend = float(around.fraction);
+            }
+        }
 
-                if (!std::isfinite(outF))
-                {
-                    outPeriod = minimumOutputPeriod;
-                    outputPeriodFraction = 0.0f;
-                }
+        if (ok)
+        {
+            g.voiced = true;
+            g.source = source;
+            g.nextSource = nextSource;
+            g.blend = blend;
+            g.rate = float(rate);
+            g.stereoOffset = int(stereo);
+            g.limit = inPeriod;
+            g.riseFrom = riseFrom;
+        }
+    }
+    if (!g.voiced && !grains.empty() && !grains.back().voiced)
+    {
+        grains.back().plainFall = true;
+        g.plainRise = true;
+    }
+    grains.push_back(g);
+}
+
+void PitchShifterPSOLAVoice::schedule(const Context& context, const Parameters& set)
+{
+    if (!enabled || !active || context.tracker == nullptr)
+        return;
+    if (needsClear)
+        clear();
+
+    bool unshifted = true;
+    if (grains.empty())
+    {
+        // The first mark on the grid at or after now, rising from the one before.
+        const double grid = context.unvoicedPeriod;
+        const double first = std::ceil(double(context.now) / grid) * grid;
+        nextInterval(context, set, first, unshifted);
+        addGrain(context, set, first - grid, first, unshifted);
+    }
+    while (!grains.empty() && grains.back().peak < double(context.horizon))
+    {
+        const double peak = grains.back().peak;
+        const double interval = nextInterval(context, set, peak, unshifted);
+        const size_t before = grains.size();
+        addGrain(context, set, peak, peak + interval, unshifted);
+        if (grains.size() == before)
+            break;
+    }
+}
+
+void PitchShifterPSOLAVoice::retire(int64_t time)
+{
+    const double t = double(time);
+    grains.erase(std::remove_if(grains.begin(), grains.end(),
+                                [t](const PSOLA::OutputGrainData& g) { return g.endKnown && g.fallTo <= t; }),
+                 grains.end());
+}
+
+void PitchShifterPSOLAVoice::renderGrain(const PSOLA::OutputGrainData& g, const InputHistory* inputs,
+                                         float* const* targets, unsigned long firstChannel, unsigned long count,
+                                         int64_t from, int64_t to, long delay, bool realTime)
+{
+    const double fallTo = g.endKnown ? g.fallTo : g.peak;
+    const int64_t turn = int64_t(std::ceil(g.peak));
+    // A plain rise was rendered by the grain before; a plain fall is a copy.
+    const int64_t first = std::max(from, g.plainRise ? turn : int64_t(std::ceil(g.riseFrom)));
+    const int64_t last = std::min(to, int64_t(std::ceil(fallTo)));
+    if (first >= last)
+        return;
+    const long n = long(last - first);
+    const int64_t split = std::clamp(turn, first, last);
+
+    if (g.plainFall && split == first)
+    {
+        for (unsigned long c = 0; c < count; ++c)
+        {
+            const float* src = inputs[c].span(first - delay);
+            float* out = targets[c] + (first - from);
+            for (long i = 0; i < n; ++i)
+                out[i] += src[i];
+        }
+        return;
+    }
+
+    // Window: rising half up to the peak, falling half after it. Each
+    // sample's place in it is worked out from its own absolute position
+    // (an exact whole number of samples from a fixed point of the grain),
+    // so it does not depend on where the block begins.
+    float* win = window;
+    if (split > first)
+    {
+        const double origin = std::floor(g.riseFrom);
+        const float offset = float(g.riseFrom - origin);
+        const float inverse = float(1.0 / std::max(g.peak - g.riseFrom, 1e-9));
+        const int64_t base = int64_t(origin);
+        for (int64_t t = first; t < split; ++t)
+        {
+            const float u = std::min((float(t - base) - offset) * inverse, 1.0f);
+            win[t - first] = 0.5f + 0.5f * sinPi(u - 0.5f);
+        }
+    }
+    long copied = n; // the plain copy of a fall starts at the split
+    if (last > split)
+    {
+        if (g.plainFall)
+        {
+            copied = long(split - first);
+        }
+        else
+        {
+            const double origin = std::floor(g.peak);
+            const float offset = float(g.peak - origin);
+            const float inverse = float(1.0 / std::max(fallTo - g.peak, 1e-9));
+            const int64_t base = int64_t(origin);
+            for (int64_t t = split; t < last; ++t)
+            {
+                const float u = std::min((float(t - base) - offset) * inverse, 1.0f);
+                win[t - first] = 0.5f - 0.5f * sinPi(u - 0.5f);
+            }
+        }
+    }
+
+    if (!g.voiced)
+    {
+        for (unsigned long c = 0; c < count; ++c)
+        {
+            const float* src = inputs[c].span(first - delay);
+            float* out = targets[c] + (first - from);
+            for (long i = 0; i < copied; ++i)
+                out[i] += src[i] * win[i];
+            for (long i = copied; i < n; ++i)
+                out[i] += src[i];
+        }
+        return;
+    }
+
+    // Where each channel reads relative to the grain's source, in whole
+    // samples: half the offset either way around the mark (the odd sample
+    // to the first channel), or in real-time mode only ever earlier.
+    const unsigned long channels = (unsigned long) std::max(channelCount, 1);
+    auto shiftOf = [&](unsigned long channel) {
+        const int offset = g.stereoOffset;
+        if (channels < 2 || offset == 0)
+            return int64_t(0);
+        const int lead = offset > 0 ? (offset + 1) / 2 : -((-offset + 1) / 2);
+        int64_t shift = channel == 0 ? lead : int64_t(lead) - offset;
+        if (realTime)
+            shift -= std::max<int64_t>(lead, int64_t(lead) - offset);
+        return shift;
+    };
+
+    // Samples: one or two sources (the cycles either side of the output
+    // mark), read at the grain's rate with four-point interpolation whose
+    // weights every channel shares.
+    float* samples = readPositions;
+    const int sources = g.blend > 0.0f ? 2 : 1;
+    const double peakOrigin = std::floor(g.peak);
+    const int64_t peakBase = int64_t(peakOrigin);
+    for (unsigned long c = 0; c < count; ++c)
+    {
+        const int64_t shift = shiftOf(firstChannel + c);
+        float* out = targets[c] + (first - from);
+        for (int which = 0; which < sources; ++which)
+        {
+            const double source = which == 0 ? g.source : g.nextSource;
+            const float share = sources == 1 ? 1.0f : (which == 0 ? 1.0f - g.blend : g.blend);
+            if (g.rate == 1.0f)
+            {
+                const double position = source - g.peak;
+                const double whole = std::floor(position);
+                float w[4];
+                cubicWeights(float(position - whole), w);
+                for (float& x : w)
+                    x *= share;
+                const float* src = inputs[c].span(first + int64_t(whole) + shift - 1);
+                if (which == 0)
+                    for (long i = 0; i < n; ++i)
+                        samples[i] = w[0] * src[i] + w[1] * src[i + 1] + w[2] * src[i + 2] + w[3] * src[i + 3];
                 else
-                {
-                    const float x = outputPeriodFraction + std::min(outF, longestOutput);
-                    outPeriod = int(std::round(x));
-                    outputPeriodFraction = x - float(outPeriod);
-                    if (outPeriod < minimumOutputPeriod)
-                    {
-                        outPeriod = minimumOutputPeriod;
-                        outputPeriodFraction = 0.0f;
-                    }
-                }
+                    for (long i = 0; i < n; ++i)
+                        samples[i] += w[0] * src[i] + w[1] * src[i + 1] + w[2] * src[i + 2] + w[3] * src[i + 3];
             }
             else
             {
-                outPeriod = inPeriod;
-                outputPeriodFraction = 0.0f;
-            }
-            outputPeriod = outPeriod;
-
-            if (grains.size() < grains.capacity())
-            {
-                PSOLA::OutputGrainData g;
-                g.voiced = mark.voiced;
-                g.inputPosition = mark.position;
-                g.inputPeriod = inPeriod;
-                g.outputPosition = w;
-                g.played = 0;
-                if (mark.voiced)
+                // position(t) = source + (t - peak) rate, from a fixed point
+                // of the grain: whole samples plus a fraction.
+                const double anchor = source + (peakOrigin - g.peak) * double(g.rate);
+                const double anchorWhole = std::floor(anchor);
+                const float anchorFraction = float(anchor - anchorWhole);
+                // The reads only move forward: the span starts at the first.
+                const long lowest = long(std::floor(anchorFraction + float(first - peakBase) * g.rate));
+                const float* src = inputs[c].span(int64_t(anchorWhole) + lowest + shift - 1);
+                for (long i = 0; i < n; ++i)
                 {
-                    const float limit = float(2 * analysisLength) / float(2 * inPeriod);
-                    const float fr = float(std::pow(2.0, double(set.formant.at(at)) / 12.0));
-                    g.ratio = std::isnan(fr) ? limit : std::min(limit, fr);
-                    g.stereoOffset = int(std::round(float(inPeriod) * set.stereo.at(at) * 0.5f));
-                    g.riseLength = outPeriod;
-                    g.fallLength = outPeriod;
+                    const float position = anchorFraction + float(first + i - peakBase) * g.rate;
+                    const float whole = std::floor(position);
+                    float w[4];
+                    cubicWeights(position - whole, w);
+                    const float* at = src + (long(whole) - lowest);
+                    const float value = share * (w[0] * at[0] + w[1] * at[1] + w[2] * at[2] + w[3] * at[3]);
+                    samples[i] = which == 0 ? value : samples[i] + value;
                 }
-                else
-                {
-                    g.ratio = 1.0f;
-                    g.stereoOffset = 0;
-                    g.riseLength = inPeriod;
-                    g.fallLength = inPeriod;
-                }
-                if (lastGrain != nullptr)
-                    lastGrain->fallLength = outPeriod;
-                grains.push_back(g);
-                lastGrain = &grains.back();
             }
-
-            nextMark += outputPeriod;
-            w = nextMark;
         }
-        nextMark = w - blockEnd;
+        for (long i = 0; i < n; ++i)
+            out[i] += samples[i] * win[i];
     }
-
-    bool changed = false;
-    correctionCurve = correction.getAndStep(frames, changed);
-    correctionCurveLength = std::max(frames, 1ul);
 }
 
-void PitchShifterPSOLAVoice::render(const float* inputBase, float* output, unsigned long frames, unsigned long channel,
-                                    const Parameters&, bool realTime, long readLimit, long historyBefore,
-                                    long historyAfter)
+void PitchShifterPSOLAVoice::render(const InputHistory* inputs, float* const* outputs, unsigned long firstChannel,
+                                    unsigned long count, int64_t from, unsigned long frames, long delay, bool realTime)
 {
     if (needsClear)
         clear();
-    if (!enabled || !active || outputBuffers == nullptr || channel >= outputBuffers->size())
+    if (!enabled || !active || outputBuffers == nullptr || firstChannel + count > outputBuffers->size())
         return;
 
-    float* target = (*outputBuffers)[channel].data;
-    SignalProcessing::clear(target, frames);
-    const long half = historyBefore / 2;
-    const bool lastChannel = long(channel) + 1 >= long(channelCount);
-    const int blockLength = int(frames);
-
-    for (auto& g : grains)
+    float* targets[maxRenderChannels];
+    count = std::min<unsigned long>(count, maxRenderChannels);
+    for (unsigned long c = 0; c < count; ++c)
     {
-        const int L = std::max(g.riseActive(), 1);
-        const int R = std::max(g.fallActive(), 1);
-        const int total = L + R;
-        const int n = std::max(std::min(blockLength, total - g.played), 0);
-        const int count = g.outputPosition > 0 ? std::min(blockLength - g.outputPosition, n) : n;
-
-        if (count > 0)
-        {
-            long ext = long(std::ceil(std::max(g.ratio - 1.0f, 0.0f) * 2.0f * float(g.inputPeriod)));
-            float r = g.ratio;
-            if (ext > half)
-            {
-                ext = 0;
-                r = 1.0f;
-            }
-
-            float cf = float(channel);
-            if (g.stereoOffset < 0)
-                cf = float(channelCount) - cf;
-            if (!realTime)
-                cf -= 0.5f;
-            const long shift = long(std::round(float(std::abs(g.stereoOffset)) * cf));
-
-            const long start = std::max(-historyBefore, long(g.inputPosition) - ext - shift);
-            long tableLength = long(total) + ext + std::labs(shift);
-            tableLength = std::min(tableLength, historyAfter - start);
-
-            float* pos = readPositions;
-            float* win = window;
-            const unsigned long c = (unsigned long) count;
-            if (r == 1.0f && g.played >= 0 && long(g.played) + count - 1 <= std::min(long(readLimit), tableLength - 1))
-            {
-                // Reading at the input's own rate: every position is a whole
-                // sample inside the table, so the interpolation is a copy.
-                std::copy(inputBase + start + g.played, inputBase + start + g.played + count, pos);
-            }
-            else if (tableLength > 0)
-            {
-                SignalProcessing::ramp(float(g.played) * r, r, pos, c);
-                SignalProcessing::clip(pos, 0.0f, float(readLimit), pos, c);
-                SignalProcessing::tableRead(pos, inputBase + start, (unsigned long) tableLength, pos, c);
-            }
-            else
-            {
-                SignalProcessing::clear(pos, c);
-            }
-
-            if (L >= g.played)
-            {
-                const unsigned long split = (unsigned long) std::min(count, L - g.played);
-                SignalProcessing::ramp(float(g.played) * (halfPi / float(L)), halfPi / float(L), win, split);
-                SignalProcessing::ramp(halfPi, halfPi / float(R), win + split, c - split);
-            }
-            else
-            {
-                const float step = halfPi / float(R);
-                SignalProcessing::ramp(float(g.played + R - L) * step, step, win, c);
-            }
-            SignalProcessing::sinSquared(win, win, c);
-            SignalProcessing::mul(pos, win, pos, c);
-            float* dest = target + std::max(g.outputPosition, 0);
-            SignalProcessing::add(dest, pos, dest, c);
-        }
-
-        if (lastChannel)
-        {
-            g.inputPosition -= blockLength;
-            g.outputPosition -= blockLength;
-            g.played += std::max(count, 0);
-        }
+        targets[c] = (*outputBuffers)[firstChannel + c].data;
+        SignalProcessing::clear(targets[c], frames);
     }
+    const int64_t to = from + int64_t(frames);
+    for (const auto& g : grains)
+        renderGrain(g, inputs, targets, firstChannel, count, from, to, delay, realTime);
 
-    if (postProcess)
-        postProcess(target, frames, channel, index);
-    SignalProcessing::add(output, target, output, frames);
+    for (unsigned long c = 0; c < count; ++c)
+    {
+        if (postProcess)
+            postProcess(targets[c], frames, firstChannel + c, index);
+        SignalProcessing::add(outputs[c], targets[c], outputs[c], frames);
+    }
 }

@@ -1,26 +1,39 @@
 #pragma once
 
 #include "dsp/Buffer.h"
+#include "dsp/CycleTracker.h"
+#include "dsp/InputHistory.h"
 #include "dsp/PSOLAGrainData.h"
 #include "dsp/PitchShifterPSOLAParameters.h"
 #include "dsp/ProcessBlock.h"
-#include "parameters/ParameterRamper.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-// One output voice of the PSOLA shifter: chooses its output pitch marks (key
-// and scale correction, transposition or a fixed note, vibrato, unison
-// detune), the formant ratio and stereo offset of each grain, and renders its
-// grains with a sine-squared window into the shifter's output.
+// One output voice of the PSOLA shifter.
 //
-// Threads: audio thread only. The kernel's parameter updates, which may arrive
-// on any thread, are published through the kernel's own atomics and applied
-// to voices with these setters at the start of a block on the audio thread,
-// so no field here is ever written concurrently. init() allocates the grain
-// pool, off the audio thread; schedule() and render() never allocate.
+// At every decision point of the shifter (every few milliseconds) the voice
+// lays its next output marks: the distance from one output mark to the next
+// is the output period, chosen from the pitch heard at the mark (the input
+// period the cycle tracker measured there) and the voice's settings: key and
+// scale correction with its glide, transposition or a fixed note, vibrato and
+// unison detune. Each output mark gets a grain cut from the input around the
+// input mark nearest to it (looking ahead by the shifter's latency), read at
+// the formant ratio, with the stereo offset between the channels. In
+// real-time mode, without look-ahead, the grain starts at the newest input
+// mark the tracker has confirmed. Where the voice is unvoiced, or its
+// settings change nothing, its grains are direct: the input itself, on time.
+//
+// Rendering is sample-exact: every output sample depends only on its own
+// absolute position and on decisions made at the grid, never on where the
+// host's blocks begin or end.
+//
+// Threads: audio thread only. The kernel applies parameter changes that
+// arrive on other threads at the start of a block through these setters.
+// init() allocates the grain pool, off the audio thread; schedule() and
+// render() never allocate.
 class PitchShifterPSOLAVoice : public MultiChannelProcessBlock<PitchShifterPSOLAVoiceParameters<ProcessBlockParameters>>
 {
 public:
@@ -34,8 +47,23 @@ public:
         Flatten = 1
     };
 
-    static constexpr int minimumOutputPeriod = 6;
+    // What the shifter tells its voices at a decision point.
+    struct Context
+    {
+        const CycleTracker* tracker = nullptr;
+        int64_t now = 0;          // the decision time (output samples)
+        int64_t horizon = 0;      // lay marks until one is at or after this time
+        long delay = 0;           // output time minus input time of what is heard: the latency
+        bool realTime = false;
+        size_t at = 0;            // index of `now` in the parameter buffers
+        int64_t step = 128;       // samples to the next decision point
+        double unvoicedPeriod = 256.0; // spacing of direct grains: a grid shared by every voice
+        double rateLimit = 2.0;   // the largest formant ratio the look-ahead allows
+    };
+
+    static constexpr double minimumOutputPeriod = 6.0;
     static constexpr size_t maxScaleDegrees = 24;
+    static constexpr unsigned long maxRenderChannels = 8;
 
     explicit PitchShifterPSOLAVoice(uint64_t index);
 
@@ -43,18 +71,26 @@ public:
     void clear() override;
     void process(float*, unsigned long, unsigned long, Parameters) override {}
 
-    // Channel 0, once per block: lays this block's output marks and grains.
-    void schedule(unsigned long frames, const std::vector<PSOLA::InputGrainData>& marks, bool realTime,
-                  uint64_t analysisLength, const Parameters& set);
+    // Channel 0, at each decision point: lays the output marks up to the
+    // horizon and their grains.
+    void schedule(const Context& context, const Parameters& set);
 
-    // Every channel: renders the grains from the channel's input history.
-    // inputBase is the history at the input base; reads are kept within
-    // [inputBase - historyBefore, inputBase + historyAfter).
-    void render(const float* inputBase, float* output, unsigned long frames, unsigned long channel, const Parameters& set,
-                bool realTime, long readLimit, long historyBefore, long historyAfter);
+    // Renders output samples [from, from + frames) of the grains for
+    // `count` channels from `firstChannel` on, each from its own history,
+    // added into `outputs`. `delay` is where direct grains read.
+    void render(const InputHistory* inputs, float* const* outputs, unsigned long firstChannel, unsigned long count,
+                int64_t from, unsigned long frames, long delay, bool realTime);
 
-    // Semitones of correction at position, given the note x being corrected.
-    float processPitchCorrection(float x, const Parameters& set, int position);
+    // Drops grains that have ended before `time`.
+    void retire(int64_t time);
+
+    // Semitones of correction at output time `time` for note x (a MIDI note
+    // with fraction): towards the nearest note of the key and scale, gliding
+    // there over `speedSeconds` from where it stands, scaled by the amount.
+    float processPitchCorrection(float x, double time, float speedSeconds);
+    // The scale note the correction heads for from note x (x itself when
+    // there is no scale).
+    float nearestScaleNote(float x) const;
 
     // Copies the degrees (ascending semitones above the key) into the voice's
     // fixed list; at most maxScaleDegrees are kept.
@@ -72,12 +108,15 @@ public:
 
     size_t grainCapacity() const { return grains.capacity(); }
     const std::vector<PSOLA::OutputGrainData>& getGrains() const { return grains; }
+    // The output mark laid last, and the note of the period after it
+    // (noPitch while unvoiced).
+    double lastMark() const { return grains.empty() ? 0.0 : grains.back().peak; }
+    float lastOutputNote() const { return outputNote; }
+    float lastInputNote() const { return inputNote; }
 
     uint64_t index;
     bool enabled = true;
     bool active = true;
-    int nextMark = 0;
-    int* leaderNextMark = nullptr;
     int mode = Transpose;
     std::array<float, maxScaleDegrees> scaleDegrees {};
     size_t scaleDegreeCount = 0;
@@ -86,23 +125,34 @@ public:
     bool needsClear = false;
     DetuneFunction detuneSource;
     PostProcessFunction postProcess;
-    int outputPeriod = 200;
-    // Rounding remainder carried from one output mark to the next so that
-    // the mean output period equals the exact target period.
-    float outputPeriodFraction = 0.0f;
-    ParameterRamper correction { 0.0f };
-    const float* correctionCurve = nullptr;
-    unsigned long correctionCurveLength = 0;
-    float* readPositions = nullptr;
+    float outputPeriod = 200.0f; // the last output period laid
+    float* readPositions = nullptr; // the shifter's scratch arrays
     float* window = nullptr;
     std::vector<Buffer<float>>* outputBuffers = nullptr;
     bool ownsOutputBuffers = false;
 
+    // The correction glide: where it stands, where it heads, how fast.
+    struct Glide
+    {
+        float value = 0.0f;
+        float goal = 0.0f;
+        float slope = 0.0f;     // semitones per sample
+        double remaining = 0.0; // samples until the goal
+        double time = 0.0;      // output time it was last brought up to
+    } correction;
+
 private:
-    void retireFinishedGrains();
+    // The period from the output mark at `peak` to the next one, and
+    // whether the settings there change the voice at all.
+    static double lookAhead(const Context& context);
+    double nextInterval(const Context& context, const Parameters& set, double peak, bool& unshifted);
+    void addGrain(const Context& context, const Parameters& set, double previousPeak, double peak, bool unshifted);
+    void renderGrain(const PSOLA::OutputGrainData& g, const InputHistory* inputs, float* const* targets,
+                     unsigned long firstChannel, unsigned long count, int64_t from, int64_t to, long delay,
+                     bool realTime);
 
     std::vector<PSOLA::OutputGrainData> grains;
-    PSOLA::OutputGrainData* lastGrain = nullptr;
     std::vector<Buffer<float>> ownBuffers;
-    uint64_t analysisLengthAtInit = 2048;
+    float outputNote = -1500.0f;
+    float inputNote = -1500.0f;
 };

@@ -1,5 +1,7 @@
 #include "dsp/SyntheticVoice.h"
 
+#include "parameters/Units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -98,6 +100,13 @@ SyntheticVoice& SyntheticVoice::silence(double seconds)
     return add({ seconds, noPitch, noPitch, 0.0, 0.0, false });
 }
 
+SyntheticVoice& SyntheticVoice::curve(std::function<double(double)> note, double seconds)
+{
+    Segment s { seconds, note(0.0), note(seconds), 0.0, 0.0, true };
+    s.contour = std::move(note);
+    return add(s);
+}
+
 double SyntheticVoice::duration() const
 {
     double d = 0.0;
@@ -129,6 +138,8 @@ double SyntheticVoice::noteAt(double t) const
     if (s == nullptr || !s->voiced)
         return noPitch;
     const double local = t - start;
+    if (s->contour)
+        return s->contour(local);
     const double x = s->seconds > 0.0 ? local / s->seconds : 0.0;
     double note = s->startNote + (s->endNote - s->startNote) * x;
     if (s->vibratoDepth != 0.0)
@@ -139,7 +150,7 @@ double SyntheticVoice::noteAt(double t) const
 double SyntheticVoice::frequencyAt(double t) const
 {
     const double note = noteAt(t);
-    return note <= noPitch ? 0.0 : 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+    return note <= noPitch ? 0.0 : Units::noteToHz(note);
 }
 
 std::vector<float> SyntheticVoice::render(double sampleRate) const
@@ -147,8 +158,9 @@ std::vector<float> SyntheticVoice::render(double sampleRate) const
     const size_t length = size_t(std::llround(duration() * sampleRate));
     std::vector<double> flow(length, 0.0);
 
-    // Glottal flow with a short fade at each voiced segment's edges so that
-    // notes start and stop without clicks.
+    // Glottal flow with a short fade where a voiced stretch starts and
+    // stops, so that notes start and stop without clicks; consecutive voiced
+    // segments join without one.
     const double fade = 0.010;
     double phase = 0.0;
     for (size_t n = 0; n < length; ++n)
@@ -161,11 +173,14 @@ std::vector<float> SyntheticVoice::render(double sampleRate) const
             phase = 0.0;
             continue;
         }
+        const size_t i = size_t(s - segments.data());
+        const bool joinsPrevious = i > 0 && segments[i - 1].voiced;
+        const bool joinsNext = i + 1 < segments.size() && segments[i + 1].voiced;
         const double local = t - start;
         double envelope = 1.0;
-        if (local < fade)
+        if (local < fade && !joinsPrevious)
             envelope = local / fade;
-        if (s->seconds - local < fade)
+        if (s->seconds - local < fade && !joinsNext)
             envelope = std::min(envelope, (s->seconds - local) / fade);
         flow[n] = envelope * glottalFlow(phase);
         phase += frequencyAt(t) / sampleRate;
@@ -195,6 +210,29 @@ std::vector<float> SyntheticVoice::render(double sampleRate) const
         peak = std::max(peak, std::fabs(y));
     }
     const double scale = peak > 0.0 ? level / peak : 0.0;
+    if (breath > 0.0)
+    {
+        // White noise (a fixed linear congruential sequence, uniform) at the
+        // voice's RMS over its voiced samples, lowered by `breath` decibels.
+        double sum = 0.0;
+        size_t voicedSamples = 0;
+        for (size_t n = 0; n < length; ++n)
+            if (flow[n] != 0.0 || (n > 0 && flow[n - 1] != 0.0))
+            {
+                sum += mixed[n] * mixed[n];
+                ++voicedSamples;
+            }
+        const double rms = voicedSamples > 0 ? std::sqrt(sum / double(voicedSamples)) : 0.0;
+        const double noiseRms = rms * std::pow(10.0, -breath / 20.0);
+        const double amplitude = noiseRms * std::sqrt(3.0); // uniform in [-a, a] has RMS a / sqrt(3)
+        uint32_t state = 0x2545F491u;
+        for (size_t n = 0; n < length; ++n)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double u = double(state) / 4294967296.0 * 2.0 - 1.0;
+            mixed[n] += amplitude * u;
+        }
+    }
     for (size_t n = 0; n < length; ++n)
         out[n] = float(mixed[n] * scale);
     return out;

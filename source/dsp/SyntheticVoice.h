@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A sung vowel with a known pitch: a glottal pulse train following a contour
@@ -12,6 +13,10 @@
 //   v.sustain(61.4, 0.5).glide(61.4, 64.0, 0.2).vibrato(64.0, 0.5, 5.5, 1.0).silence(0.3);
 //   std::vector<float> audio = v.render(48000.0);
 //   double note = v.noteAt(0.25); // 61.4
+//
+// Consecutive voiced segments join without a break (legato); a voiced
+// stretch fades in and out over 10 ms at its ends. Breath noise, when set,
+// runs under the whole phrase.
 class SyntheticVoice
 {
 public:
@@ -32,6 +37,9 @@ public:
         double vibratoDepth = 0.0; // semitones, peak
         double vibratoRate = 0.0;  // hertz
         bool voiced = false;
+        // When set, the note at each moment (seconds into the segment)
+        // instead of the glide and vibrato above.
+        std::function<double(double)> contour;
     };
 
     static constexpr double noPitch = -1500.0;
@@ -40,11 +48,20 @@ public:
     SyntheticVoice& glide(double fromNote, double toNote, double seconds);
     SyntheticVoice& vibrato(double note, double depthSemitones, double rateHz, double seconds);
     SyntheticVoice& silence(double seconds);
+    // Any pitch contour: note(t) for t from 0 to seconds.
+    SyntheticVoice& curve(std::function<double(double)> note, double seconds);
     SyntheticVoice& add(const Segment& segment);
 
     SyntheticVoice& setVowel(Vowel v)
     {
         vowel = v;
+        return *this;
+    }
+    // White breath noise under the whole phrase, this many decibels below
+    // the voice's RMS level (0 for none). Deterministic.
+    SyntheticVoice& setBreath(double decibelsBelowVoice)
+    {
+        breath = decibelsBelowVoice;
         return *this;
     }
     // Peak level of the rendered voice (linear).
@@ -70,4 +87,5 @@ private:
     std::vector<Segment> segments;
     Vowel vowel = Vowel::A;
     double level = 0.5;
+    double breath = 0.0;
 };

@@ -45,7 +45,6 @@ TonraDSPKernel::TonraDSPKernel()
             scaleTable[size_t(s)] = found->second;
     }
 
-    shifter.syncVoices = true;
     shifter.init(channelCount, sampleRate);
     dryWet.init(channelCount, sampleRate);
     follower.init(1, sampleRate);
@@ -73,7 +72,6 @@ TonraDSPKernel::TonraDSPKernel()
             }
         };
     }
-    shifter.alignVoices();
 
     initParameters();
 }
@@ -93,6 +91,7 @@ void TonraDSPKernel::setup()
     dryWet.init(channelCount, sampleRate);
     follower.init(1, sampleRate);
     vibratoOscillator.init(1, sampleRate);
+    clearVibrato();
 
     const size_t channels = size_t(std::max(channelCount, 0));
     const uint64_t length = dryDelayLength(shifter.analysisLength);
@@ -113,11 +112,62 @@ void TonraDSPKernel::clear()
     shifter.clear();
     follower.clear();
     vibratoOscillator.clear();
+    clearVibrato();
     for (auto& d : dryDelay)
     {
         d.data.zero();
         d.count = 0;
         d.start = 0;
+    }
+}
+
+void TonraDSPKernel::clearVibrato()
+{
+    vibratoChunk.filled = 0;
+    std::fill(vibratoChunk.previous.begin(), vibratoChunk.previous.end(), 0.0f);
+}
+
+void TonraDSPKernel::vibrato(const float* input, unsigned long frames)
+{
+    // The follower decides its envelope once per block it is given, and the
+    // oscillator's phase rounds differently over different block lengths:
+    // both run on whole chunks of the sample clock instead, so the vibrato
+    // is the same whatever blocks the host sends. A chunk is computed once
+    // it is complete and heard one chunk later (0.7 ms at 48 kHz).
+    VibratoChunk& v = vibratoChunk;
+    const float* speed = parameterBuffers[VibratoSpeed];
+    const float* attack = parameterBuffers[VibratoAttack];
+    const float* amount = parameterBuffers[VibratoAmount];
+    for (unsigned long i = 0; i < frames; ++i)
+    {
+        vibratoBuffer.data[i] = v.previous[v.filled];
+        if (v.filled == 0)
+            v.attack = attack != nullptr ? attack[i] : 0.0f;
+        v.envelope[v.filled] = std::clamp(6.0f * input[i], -1.0f, 1.0f);
+        v.speed[v.filled] = speed != nullptr ? speed[i] : 0.0f;
+        v.amount[v.filled] = amount != nullptr ? amount[i] : 0.0f;
+        if (++v.filled < VibratoChunk::length)
+            continue;
+        v.filled = 0;
+
+        QuarvoDSP::OscillatorParameters lfo;
+        lfo.frequency = ParameterInput(static_cast<const float*>(v.speed.data()));
+        bool silent = true;
+        for (float a : v.amount)
+            silent = silent && a == 0.0f;
+        // Without depth only the phase needs to move on.
+        if (silent)
+            vibratoOscillator.phasor.process(v.previous.data(), VibratoChunk::length, 0, QuarvoDSP::PhasorParameters { lfo.frequency });
+        else
+            vibratoOscillator.process(v.previous.data(), VibratoChunk::length, 0, lfo);
+        EnvelopeFollowerParameters env;
+        env.attack = ParameterInput(v.attack);
+        env.release = ParameterInput(vibratoRelease);
+        env.outputScale = ParameterInput(1.0f);
+        env.inputGain = ParameterInput(0.0f);
+        follower.process(v.envelope.data(), VibratoChunk::length, 0, env);
+        for (size_t j = 0; j < VibratoChunk::length; ++j)
+            v.previous[j] *= v.envelope[j] * v.amount[j];
     }
 }
 
@@ -185,8 +235,6 @@ void TonraDSPKernel::applySettings()
         appliedUnisonCount = count;
         for (auto* v : shifter.voices)
             v->setActive(v->index < count);
-        if (shifter.syncVoices)
-            shifter.alignVoices();
     }
 
     const int scale = scaleIndex.load(std::memory_order_relaxed);
@@ -274,21 +322,7 @@ void TonraDSPKernel::processSubBlock(unsigned long frames, unsigned long startSa
     }
 
     // Vibrato: LFO x squared envelope x amount, in semitones.
-    QuarvoDSP::OscillatorParameters lfo;
-    lfo.frequency = ParameterInput(parameterBuffers[VibratoSpeed]);
-    vibratoOscillator.process(vibratoBuffer.data, frames, 0, lfo);
-    SignalProcessing::mul_s(inputCopies[0].data, 6.0f, envelopeBuffer.data, frames);
-    SignalProcessing::clip(envelopeBuffer.data, -1.0f, 1.0f, envelopeBuffer.data, frames);
-    EnvelopeFollowerParameters env;
-    env.attack = ParameterInput(parameterBuffers[VibratoAttack]);
-    env.release = ParameterInput(50.0f);
-    env.outputScale = ParameterInput(1.0f);
-    env.inputGain = ParameterInput(0.0f);
-    follower.process(envelopeBuffer.data, frames, 0, env);
-    const float* amount = parameterBuffers[VibratoAmount];
-    if (amount != nullptr)
-        SignalProcessing::mul(envelopeBuffer.data, amount, envelopeBuffer.data, frames);
-    SignalProcessing::mul(vibratoBuffer.data, envelopeBuffer.data, vibratoBuffer.data, frames);
+    vibrato(inputCopies[0].data, frames);
 
     PitchShifterPSOLA::Parameters set;
     set.count = 1;
@@ -318,16 +352,25 @@ void TonraDSPKernel::processSubBlock(unsigned long frames, unsigned long startSa
         d.count = int(frames);
     }
 
+    // The wet path: every channel's copy of the input becomes its shifted
+    // signal, all channels in one pass.
+    float* wet[PitchShifterPSOLAVoice::maxRenderChannels];
+    const size_t wetChannels = std::min<size_t>(channels, PitchShifterPSOLAVoice::maxRenderChannels);
+    for (size_t c = 0; c < wetChannels; ++c)
+        wet[c] = inputCopies[c].data;
+    shifter.processChannels(wet, wetChannels, frames, set);
+
     for (size_t c = 0; c < channels; ++c)
     {
-        std::memcpy(wetScratch.data, inputCopies[c].data, frames * sizeof(float));
-        shifter.process(wetScratch.data, frames, c, set);
-        mix(dryDelay[c].data.data + dryDelay[c].start, wetScratch.data, frames);
-        outputGain.process(wetScratch.data, frames, parameterBuffers[OutputGain]);
+        float* signal = inputCopies[c].data;
+        if (c >= wetChannels)
+            SignalProcessing::clear(signal, frames);
+        mix(dryDelay[c].data.data + dryDelay[c].start, signal, frames);
+        outputGain.process(signal, frames, parameterBuffers[OutputGain]);
 
         float* target = (out != nullptr && c < size_t(BufferList::maxChannels)) ? (*out)[int(c)] : nullptr;
         if (target != nullptr)
-            std::memcpy(target + startSample, wetScratch.data, frames * sizeof(float));
+            std::memcpy(target + startSample, signal, frames * sizeof(float));
     }
 }
 

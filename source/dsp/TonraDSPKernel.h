@@ -79,7 +79,23 @@ public:
     Buffer<float> envelopeBuffer;
     std::atomic<bool> link { false };
 
+    // The vibrato's envelope release (milliseconds).
+    static constexpr float vibratoRelease = 50.0f;
+
 private:
+    struct VibratoChunk
+    {
+        static constexpr size_t length = 32;
+        std::array<float, length> envelope {};
+        std::array<float, length> speed {};
+        std::array<float, length> amount {};
+        std::array<float, length> previous {}; // the last whole chunk's vibrato, heard during this one
+        float attack = 0.0f;
+        size_t filled = 0;
+    };
+
+    void vibrato(const float* input, unsigned long frames);
+    void clearVibrato();
     void processSubBlock(unsigned long frames, unsigned long startSample, long bus);
     void applySettings();
     void mix(const float* dry, float* wet, unsigned long frames);
@@ -97,6 +113,7 @@ private:
     ParameterInput unisonDetuneInput;
     ParameterInput unisonStereoInput;
 
+    VibratoChunk vibratoChunk;
     std::array<std::vector<float>, 7> scaleTable;
     std::vector<Buffer<float>> inputCopies;
 };

@@ -1,4 +1,5 @@
 #include "dsp/PitchShifterPSOLA.h"
+#include "dsp/SyntheticVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,10 @@ PitchShifterPSOLA::Parameters neutralSet()
 }
 
 // Voices are built active; the kernel keeps only the unison voices it needs.
-void soloLeadVoice(PitchShifterPSOLA& s)
+void keepVoices(PitchShifterPSOLA& s, size_t count)
 {
-    for (size_t i = 1; i < s.voices.size(); ++i)
-        s.voices[i]->setActive(false);
+    for (size_t i = 0; i < s.voices.size(); ++i)
+        s.voices[i]->setActive(i < count);
 }
 
 // Runs a mono signal through the shifter in blocks; returns the output.
@@ -52,6 +53,18 @@ std::vector<float> tone(double hz, double rate, size_t n, double level = 0.4)
     return x;
 }
 
+// The largest difference between out and in delayed by `delay` samples.
+double differenceFromDelayed(const std::vector<float>& out, const std::vector<float>& in, size_t delay)
+{
+    double worst = 0.0;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const double expected = i >= delay ? double(in[i - delay]) : 0.0;
+        worst = std::max(worst, std::fabs(double(out[i]) - expected));
+    }
+    return worst;
+}
+
 TEST(PitchShifterPSOLA, LatencyIsTheAnalysisLengthOrZero)
 {
     const struct
@@ -71,139 +84,138 @@ TEST(PitchShifterPSOLA, LatencyIsTheAnalysisLengthOrZero)
     }
 }
 
-TEST(PitchShifterPSOLA, FirstMarkAfterInitIsOnePeriodAfterMinusN)
+TEST(PitchShifterPSOLA, AnUnshiftedVoiceIsTheInputOnTime)
 {
-    PitchShifterPSOLA s;
-    s.init(1, 48000);
-    std::vector<float> block(256, 0.0f);
-    s.process(block.data(), 256, 0, neutralSet());
-    ASSERT_FALSE(s.getInputMarks().empty());
-    // Laid at -2048 + 200 with the initial period, then aged by the block.
-    EXPECT_EQ(s.getInputMarks().front().position, -2048 + 200 - 256);
+    // A sung phrase with breath and pauses, nothing asked of the voice: the
+    // wet path is the input delayed by exactly the reported latency (none in
+    // real-time mode), to the sample, at every rate.
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (bool realTime : { false, true })
+        {
+            SyntheticVoice v;
+            v.setBreath(50.0).silence(0.1).vibrato(57.3, 0.3, 5.5, 0.5).glide(57.3, 64.0, 0.2).sustain(64.0, 0.3).silence(0.1);
+            const auto in = v.render(rate);
+            PitchShifterPSOLA s;
+            s.init(1, rate);
+            s.setRealTime(realTime);
+            keepVoices(s, 1);
+            const auto out = run(s, in, 500, neutralSet());
+            EXPECT_LT(differenceFromDelayed(out, in, s.getLatency()), 1e-6) << rate << (realTime ? " real-time" : "");
+        }
+    }
 }
 
-TEST(PitchShifterPSOLA, PitchesOutsideTheAcceptedRangeKeepTheLastOne)
+TEST(PitchShifterPSOLA, WhatIsNotAVoiceIsCopiedUnshifted)
 {
+    // Silence, a whistle above the voice's range and a hum below it are not
+    // tracked: whatever transposition, formant and stereo offset are asked
+    // for, they come out as they went in, on time.
+    const double rate = 48000;
     struct Case
     {
         const char* name;
         std::vector<float> input;
     } cases[] = {
         { "silence", std::vector<float>(48000, 0.0f) },
-        { "a 2500 Hz whistle (note 99)", tone(2500.0, 48000, 48000) },
+        { "a 2500 Hz whistle", tone(2500.0, rate, 48000) },
+        { "a 50 Hz hum", tone(50.0, rate, 96000) },
     };
     for (const auto& c : cases)
     {
         PitchShifterPSOLA s;
-        s.init(1, 48000);
-        const auto set = neutralSet();
-        run(s, tone(220.0, 48000, 48000), 512, set);
-        EXPECT_NEAR(s.getSmoothedPitchGoal(), 57.0f, 0.05f);
-        run(s, c.input, 512, set);
-        EXPECT_NEAR(s.getSmoothedPitchGoal(), 57.0f, 0.05f) << c.name;
-        // Marks keep the last accepted period.
-        const auto& marks = s.getInputMarks();
-        ASSERT_GT(marks.size(), 3u);
-        for (size_t i = 1; i < marks.size(); ++i)
-        {
-            EXPECT_TRUE(marks[i].voiced) << c.name;
-            EXPECT_NEAR(marks[i].position - marks[i - 1].position, 48000.0 / 220.0, 1.0) << c.name;
-        }
+        s.init(1, rate);
+        keepVoices(s, 1);
+        auto set = neutralSet();
+        set.sets[0].pitch() = ParameterInput(7.0f);
+        set.sets[0].formant = ParameterInput(3.0f);
+        set.sets[0].stereo = ParameterInput(0.5f);
+        const auto out = run(s, c.input, 512, set);
+        EXPECT_EQ(s.cycles().size(), 0u) << c.name;
+        EXPECT_LT(differenceFromDelayed(out, c.input, s.getLatency()), 1e-6) << c.name;
     }
 }
 
-TEST(PitchShifterPSOLA, BlockLongerThanTheRingAnalysesEveryTurn)
-{
-    // At 22.05 kHz the ring holds 1024 samples: a 4096-sample block completes
-    // four turns, and the last one sees the tone at the block's end.
-    PitchShifterPSOLA s;
-    s.init(1, 22050);
-    std::vector<float> block(4096, 0.0f);
-    const auto t = tone(440.0, 22050, 1024);
-    std::copy(t.begin(), t.end(), block.begin() + 3072);
-    s.process(block.data(), 4096, 0, neutralSet());
-    EXPECT_NEAR(s.tracker->pitch, 69.0f, 0.1f);
-}
-
-TEST(PitchShifterPSOLA, LowNotesAreCopiedUnshiftedThroughUnvoicedMarks)
-{
-    // A 50 Hz voice (note 31) is accepted by the detector but lies below the
-    // voiced range: its marks are unvoiced, grains are copied one input period
-    // apart with complementary windows, and the output is the input itself
-    // delayed by the latency and the constant offset between output and
-    // input marks, whatever transposition is asked for.
-    const double rate = 48000;
-    PitchShifterPSOLA s;
-    s.init(1, rate);
-    soloLeadVoice(s);
-    auto set = neutralSet();
-    set.sets[0].pitch() = ParameterInput(7.0f);
-    const auto in = tone(50.0, rate, 96000);
-    const auto out = run(s, in, 512, set);
-    EXPECT_NEAR(s.getSmoothedPitchGoal(), 31.35f, 0.1f);
-
-    const size_t from = 72000;
-    const size_t span = 9600;
-    long bestDelay = -1;
-    double bestError = 1e9;
-    for (long delay = 2048 - 960; delay <= 2048 + 960; ++delay)
-    {
-        double e = 0.0;
-        for (size_t i = from; i < from + span; i += 7)
-            e = std::max(e, std::fabs(double(out[i]) - double(in[i - size_t(delay)])));
-        if (e < bestError)
-        {
-            bestError = e;
-            bestDelay = delay;
-        }
-    }
-    // Where the measured period moves by a sample, a fall and the next rise
-    // differ by one sample and the windows sum to 1 only within about 1e-3;
-    // a shifted copy would differ by the signal's own size (0.7 here).
-    EXPECT_LT(bestError, 5e-3) << "delay " << bestDelay;
-}
-
-TEST(PitchShifterPSOLA, SilenceRealignsTheUnisonVoices)
+TEST(PitchShifterPSOLA, AfterAPauseTheUnisonVoicesAreAligned)
 {
     PitchShifterPSOLA s;
-    s.syncVoices = true;
     s.init(1, 48000);
-    for (size_t i = 0; i < s.voices.size(); ++i)
-        s.voices[i]->setActive(i < 3);
+    keepVoices(s, 3);
+    for (auto* v : s.voices)
+        v->detuneSource = [](uint64_t i, int) { return 0.5f * (float(i) - 1.0f); };
     const auto set = neutralSet();
     run(s, tone(220.0, 48000, 24000), 512, set);
-    s.voices[1]->nextMark += 37;
-    s.voices[2]->nextMark += 11;
-    ASSERT_NE(s.voices[1]->nextMark, s.voices[0]->nextMark);
-    // The first silent frame arms the re-alignment, the second one performs it.
-    run(s, std::vector<float>(3 * 2048 + 512, 0.0f), 512, set);
-    EXPECT_EQ(s.voices[1]->nextMark, s.voices[0]->nextMark);
-    EXPECT_EQ(s.voices[2]->nextMark, s.voices[0]->nextMark);
+    ASSERT_NE(s.voices[1]->lastMark(), s.voices[0]->lastMark());
+    ASSERT_NE(s.voices[2]->lastMark(), s.voices[0]->lastMark());
+    // The sung note ends; once the pause reaches the output every voice lays
+    // its marks on the same grid.
+    run(s, std::vector<float>(8192, 0.0f), 512, set);
+    EXPECT_EQ(s.voices[1]->lastMark(), s.voices[0]->lastMark());
+    EXPECT_EQ(s.voices[2]->lastMark(), s.voices[0]->lastMark());
+}
+
+TEST(PitchShifterPSOLA, ChannelsTogetherOrOneByOneGiveTheSameSamples)
+{
+    const double rate = 48000;
+    SyntheticVoice v;
+    v.silence(0.05).vibrato(52.4, 0.3, 5.5, 0.6);
+    const auto left = v.render(rate);
+    std::vector<float> right(left.size());
+    for (size_t i = 0; i < right.size(); ++i)
+        right[i] = 0.7f * left[(i + 31) % left.size()];
+    auto set = neutralSet();
+    set.sets[0].pitch() = ParameterInput(5.0f);
+    set.sets[0].formant = ParameterInput(3.0f);
+    set.sets[0].stereo = ParameterInput(0.4f);
+
+    PitchShifterPSOLA one;
+    PitchShifterPSOLA both;
+    for (auto* s : { &one, &both })
+    {
+        s->init(2, rate);
+        keepVoices(*s, 2);
+    }
+    std::vector<float> l1 = left, r1 = right, l2 = left, r2 = right;
+    for (size_t pos = 0; pos + 256 <= left.size(); pos += 256)
+    {
+        one.process(l1.data() + pos, 256, 0, set);
+        one.process(r1.data() + pos, 256, 1, set);
+        float* buffers[] = { l2.data() + pos, r2.data() + pos };
+        both.processChannels(buffers, 2, 256, set);
+    }
+    EXPECT_EQ(l1, l2);
+    EXPECT_EQ(r1, r2);
 }
 
 TEST(PitchShifterPSOLA, GrainReadsStayInsideTheHistoryAtExtremeSettings)
 {
-    // The longest accepted period with the largest formant ratio and stereo
-    // offset at 96 and 192 kHz; the sanitizer build checks the reads.
+    // The longest voiced period with the largest formant ratio and stereo
+    // offset, an octave down, at 96 and 192 kHz, in both modes; the
+    // sanitizer build checks the reads.
     for (double rate : { 96000.0, 192000.0 })
     {
-        PitchShifterPSOLA s;
-        s.init(2, rate);
-        soloLeadVoice(s);
-        auto set = neutralSet();
-        set.sets[0].pitch() = ParameterInput(-12.0f);
-        set.sets[0].formant = ParameterInput(12.0f);
-        set.sets[0].stereo = ParameterInput(-1.0f);
-        const auto in = tone(27.0, rate, size_t(rate));
-        std::vector<float> left = in;
-        std::vector<float> right = in;
-        for (size_t pos = 0; pos + 4096 <= in.size(); pos += 4096)
+        for (bool realTime : { false, true })
         {
-            s.process(left.data() + pos, 4096, 0, set);
-            s.process(right.data() + pos, 4096, 1, set);
+            PitchShifterPSOLA s;
+            s.init(2, rate);
+            s.setRealTime(realTime);
+            keepVoices(s, 2);
+            auto set = neutralSet();
+            set.sets[0].pitch() = ParameterInput(-12.0f);
+            set.sets[0].formant = ParameterInput(12.0f);
+            set.sets[0].stereo = ParameterInput(-1.0f);
+            const auto in = tone(66.0, rate, size_t(rate));
+            std::vector<float> left = in;
+            std::vector<float> right = in;
+            for (size_t pos = 0; pos + 4096 <= in.size(); pos += 4096)
+            {
+                float* buffers[] = { left.data() + pos, right.data() + pos };
+                s.processChannels(buffers, 2, 4096, set);
+            }
+            EXPECT_GT(s.cycles().size(), 0u);
+            for (float x : left)
+                ASSERT_TRUE(std::isfinite(x));
         }
-        for (float v : left)
-            ASSERT_TRUE(std::isfinite(v));
     }
 }
 } // namespace

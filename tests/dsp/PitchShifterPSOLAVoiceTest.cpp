@@ -1,42 +1,71 @@
 #include "dsp/MusicUtils.h"
+#include "dsp/PitchShifterPSOLA.h"
 #include "dsp/PitchShifterPSOLAVoice.h"
+#include "parameters/Units.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 namespace
 {
 using Voice = PitchShifterPSOLAVoice;
-using Marks = std::vector<PSOLA::InputGrainData>;
-
-Voice::Parameters constantSet(float pitch, float formant = 0.0f, float stereo = 0.0f, float speed = 0.0f)
-{
-    Voice::Parameters set;
-    set.pitch() = ParameterInput(pitch);
-    set.formant = ParameterInput(formant);
-    set.stereo = ParameterInput(stereo);
-    set.correctionSpeed = ParameterInput(speed);
-    set.vibrato = ParameterInput(0.0f);
-    return set;
-}
-
-// Marks every period samples from -4096 to beyond a block of 512.
-Marks steadyMarks(int period, bool voiced)
-{
-    Marks m;
-    for (int p = -4096; p < 2048; p += period)
-        m.push_back({ voiced, p, period });
-    return m;
-}
+constexpr double pi = 3.14159265358979323846;
 
 void useScale(Voice& v, const char* name, int key)
 {
     const auto& d = MusicUtils::scalesIntervals.at(name);
     v.setScaleDegrees(d.data(), d.size());
     v.key = key;
+}
+
+PitchShifterPSOLA::Parameters constantSet(float pitch, float formant = 0.0f, float stereo = 0.0f)
+{
+    PitchShifterPSOLA::Parameters p;
+    auto& s = p.sets[0];
+    s.pitch() = ParameterInput(pitch);
+    s.formant = ParameterInput(formant);
+    s.stereo = ParameterInput(stereo);
+    s.correctionSpeed = ParameterInput(0.0f);
+    s.vibrato = ParameterInput(0.0f);
+    return p;
+}
+
+std::vector<float> tone(double hz, double rate, size_t n)
+{
+    std::vector<float> x(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double t = double(i) / rate;
+        x[i] = float(0.3 * (std::sin(2 * pi * hz * t) + 0.5 * std::sin(4 * pi * hz * t) + 0.3 * std::sin(6 * pi * hz * t)));
+    }
+    return x;
+}
+
+// Runs a tone through a shifter with one voice and collects the peaks of the
+// voice's grains laid while the tone is well under way.
+std::vector<PSOLA::OutputGrainData> grainsOf(double rate, double hz, int mode, const PitchShifterPSOLA::Parameters& set)
+{
+    PitchShifterPSOLA s;
+    s.init(2, rate);
+    for (size_t i = 0; i < s.voices.size(); ++i)
+        s.voices[i]->setActive(i == 0);
+    s.voices[0]->mode = mode;
+    const auto in = tone(hz, rate, size_t(rate));
+    std::vector<float> left = in, right = in;
+    std::vector<PSOLA::OutputGrainData> grains;
+    for (size_t pos = 0; pos + 512 <= in.size(); pos += 512)
+    {
+        float* buffers[] = { left.data() + pos, right.data() + pos };
+        s.processChannels(buffers, 2, 512, set);
+        if (pos < size_t(0.5 * rate))
+            continue;
+        for (const auto& g : s.voices[0]->getGrains())
+            if (grains.empty() || g.peak > grains.back().peak)
+                grains.push_back(g);
+    }
+    return grains;
 }
 
 TEST(PitchShifterPSOLAVoice, QuantisesToTheNearestScaleNote)
@@ -67,14 +96,12 @@ TEST(PitchShifterPSOLAVoice, QuantisesToTheNearestScaleNote)
         v.clear();
         useScale(v, c.scale, c.key);
         v.correctionAmount = 1.0f;
-        const auto set = constantSet(0.0f);
-        v.schedule(512, Marks(), false, 2048, set); // gives the voice its first correction curve
-        v.processPitchCorrection(c.note, set, 0);
-        EXPECT_NEAR(v.correction.getRequestedValue(), c.correction, 1e-5f) << c.name;
+        EXPECT_NEAR(v.nearestScaleNote(c.note) - c.note, c.correction, 1e-5f) << c.name;
+        EXPECT_NEAR(v.processPitchCorrection(c.note, 0.0, 0.0f), c.correction, 1e-5f) << c.name;
     }
 }
 
-TEST(PitchShifterPSOLAVoice, CorrectionFollowsOneBlockLateScaledByTheAmount)
+TEST(PitchShifterPSOLAVoice, CorrectionGlidesAtTheSpeedScaledByTheAmount)
 {
     for (float amount : { 0.0f, 0.5f, 1.0f })
     {
@@ -83,11 +110,15 @@ TEST(PitchShifterPSOLAVoice, CorrectionFollowsOneBlockLateScaledByTheAmount)
         v.clear();
         useScale(v, "Major", 0);
         v.correctionAmount = amount;
-        const auto set = constantSet(0.0f); // speed 0: jump to each target
-        v.schedule(512, Marks(), false, 2048, set);
-        EXPECT_EQ(v.processPitchCorrection(61.4f, set, 10), 0.0f) << "the new target shows one block later";
-        v.schedule(512, Marks(), false, 2048, set);
-        EXPECT_NEAR(v.processPitchCorrection(61.4f, set, 10), 0.6f * amount, 1e-5f) << "amount " << amount;
+        // Speed 0 reaches the note at once.
+        EXPECT_NEAR(v.processPitchCorrection(61.4f, 100.0, 0.0f), 0.6f * amount, 1e-5f) << amount;
+        // 10 ms at 48 kHz (479 samples: 0.01f is just under 0.01) from +0.6
+        // (up to D) to -0.8 (down to D from 62.8), from where it stands.
+        const double length = std::trunc(48000.0 * double(0.01f));
+        EXPECT_NEAR(v.processPitchCorrection(62.8f, 200.0, 0.01f), 0.6f * amount, 1e-5f) << amount;
+        EXPECT_NEAR(v.processPitchCorrection(62.8f, 440.0, 0.01f), (0.6 - 1.4 * 240.0 / length) * amount, 1e-5) << amount;
+        EXPECT_NEAR(v.processPitchCorrection(62.8f, 680.0, 0.01f), -0.8f * amount, 1e-5f) << amount;
+        EXPECT_NEAR(v.processPitchCorrection(62.8f, 9000.0, 0.01f), -0.8f * amount, 1e-5f) << amount;
     }
 }
 
@@ -98,127 +129,80 @@ TEST(PitchShifterPSOLAVoice, CorrectionRampContinuesFromWhereItStands)
     v.clear();
     useScale(v, "Major", 0);
     v.correctionAmount = 1.0f;
-    const auto set = constantSet(0.0f, 0.0f, 0.0f, 0.02f);
-    const float glide = float(std::trunc(48000.0 * double(0.02f))); // 959 samples: 0.02f is just under 0.02
-    v.schedule(480, Marks(), false, 2048, set);
-    v.processPitchCorrection(61.4f, set, 0); // target +0.6
-    v.schedule(480, Marks(), false, 2048, set); // half of that glide
-    const float halfWay = v.correctionCurve[479];
-    EXPECT_NEAR(halfWay, 0.6f * 479.0f / glide, 1e-5f);
-
-    v.processPitchCorrection(61.0f, set, 0); // new target -1 while gliding
-    v.schedule(480, Marks(), false, 2048, set);
-    const float* curve = v.correctionCurve;
-    // No jump: the new glide starts next to where the old one stood and
-    // heads for -1 at the new rate.
-    const float from = 0.6f * 480.0f / glide;
-    EXPECT_NEAR(curve[0], from, 1e-5f);
-    EXPECT_NEAR(curve[479] - curve[0], -479.0f * (from + 1.0f) / glide, 1e-4f);
+    const float speed = 0.02f;
+    const double glide = std::trunc(48000.0 * double(speed)); // 959 samples: 0.02f is just under 0.02
+    v.processPitchCorrection(61.4f, 0.0, speed); // towards +0.6 from 0
+    const float halfWay = v.processPitchCorrection(61.4f, 479.0, speed);
+    EXPECT_NEAR(halfWay, 0.6 * 479.0 / glide, 1e-5);
+    // A new target while gliding: no jump, a new glide of the same length.
+    EXPECT_NEAR(v.processPitchCorrection(61.0f, 479.0, speed), halfWay, 1e-6f);
+    EXPECT_NEAR(v.processPitchCorrection(61.0f, 479.0 + 100.0, speed), halfWay + 100.0 * (-1.0 - halfWay) / glide, 1e-4);
+    EXPECT_NEAR(v.processPitchCorrection(61.0f, 479.0 + glide, speed), -1.0f, 1e-6f);
 }
 
-TEST(PitchShifterPSOLAVoice, OutputPeriodsOfTheScheduledGrains)
+TEST(PitchShifterPSOLAVoice, OutputPeriodsFollowTheSettings)
 {
-    const float flattenTo = 60.0f;
-    const double c4Period = 48000.0 / double(MusicUtils::noteToFrequency(flattenTo));
+    const double rate = 48000;
+    const double c4 = rate / Units::noteToHz(60.0);
     struct Case
     {
         const char* name;
         int mode;
         float pitch;
-        int inPeriod;
-        bool voiced;
-        double meanPeriod;
-        double tolerance;
+        double inputHz;
+        double period; // expected distance between output marks
     } cases[] = {
-        { "transpose +12 halves the period", Voice::Transpose, 12.0f, 200, true, 100.0, 1e-9 },
-        { "transpose -12 doubles it", Voice::Transpose, -12.0f, 150, true, 300.0, 1e-9 },
-        { "transpose +7: mean period carries the rounding", Voice::Transpose, 7.0f, 200, true, 200.0 / std::pow(2.0, 7.0 / 12.0), 0.01 },
-        { "flatten to C4 whatever the input", Voice::Flatten, flattenTo, 97, true, c4Period, 0.01 },
-        { "flatten to C4 from a low voice", Voice::Flatten, flattenTo, 611, true, c4Period, 0.01 },
-        { "never shorter than 6 samples", Voice::Transpose, 12.0f, 10, true, 6.0, 1e-9 },
-        { "unvoiced marks keep their period", Voice::Transpose, 12.0f, 333, false, 333.0, 1e-9 },
+        { "transpose +12 halves the period", Voice::Transpose, 12.0f, 240.0, 100.0 },
+        { "transpose -12 doubles it", Voice::Transpose, -12.0f, 320.0, 300.0 },
+        { "transpose +7", Voice::Transpose, 7.0f, 240.0, 200.0 / std::pow(2.0, 7.0 / 12.0) },
+        { "flatten to C4 from above", Voice::Flatten, 60.0f, 494.0, c4 },
+        { "flatten to C4 from a low voice", Voice::Flatten, 60.0f, 78.6, c4 },
+        { "an octave up from the top of the voice's range", Voice::Transpose, 12.0f, 990.0, 48000.0 / 1980.0 },
     };
     for (const auto& c : cases)
     {
-        Voice v(0);
-        v.init(1, 48000);
-        v.clear();
-        v.mode = c.mode;
-        const auto set = constantSet(c.pitch);
-        const Marks marks = steadyMarks(c.inPeriod, c.voiced);
-        std::vector<int> starts;
-        int blockStart = 0;
-        for (int b = 0; b < 40; ++b)
+        const auto grains = grainsOf(rate, c.inputHz, c.mode, constantSet(c.pitch));
+        ASSERT_GT(grains.size(), 10u) << c.name;
+        for (size_t i = 1; i < grains.size(); ++i)
         {
-            v.schedule(512, marks, false, 2048, set);
-            for (const auto& g : v.getGrains())
-                if (g.played == 0 && g.outputPosition >= 0)
-                    starts.push_back(blockStart + g.outputPosition);
-            // Rendering advances the grains; without it the voice only schedules.
-            std::vector<float> history(20000, 0.0f);
-            std::vector<float> out(512, 0.0f);
-            std::vector<Buffer<float>> buffers;
-            buffers.emplace_back(4096);
-            std::vector<float> positions(4096);
-            std::vector<float> window(4096);
-            v.outputBuffers = &buffers;
-            v.readPositions = positions.data();
-            v.window = window.data();
-            v.render(history.data() + 8192, out.data(), 512, 0, set, false, 512 + 4096, 8192, 20000 - 8192);
-            blockStart += 512;
+            ASSERT_TRUE(grains[i].voiced) << c.name;
+            EXPECT_NEAR(grains[i].peak - grains[i - 1].peak, c.period, 0.01 * c.period) << c.name;
         }
-        ASSERT_GT(starts.size(), 10u) << c.name;
-        std::vector<int> periods;
-        for (size_t i = 1; i < starts.size(); ++i)
-            periods.push_back(starts[i] - starts[i - 1]);
-        const double mean = double(starts.back() - starts.front()) / double(starts.size() - 1);
-        EXPECT_NEAR(mean, c.meanPeriod, c.tolerance) << c.name;
-        for (int p : periods)
-            EXPECT_LE(std::abs(double(p) - c.meanPeriod), 1.0) << c.name;
     }
 }
 
-TEST(PitchShifterPSOLAVoice, UnvoicedGrainsAreCopiesOfTheInputPeriod)
+TEST(PitchShifterPSOLAVoice, GrainsCarryTheFormantAndStereoOffsetOfTheirCycle)
 {
-    Voice v(0);
-    v.init(2, 48000);
-    v.clear();
-    const auto set = constantSet(12.0f, 7.0f, 0.8f); // shift, formant and stereo all set
-    v.schedule(512, steadyMarks(250, false), false, 2048, set);
-    ASSERT_FALSE(v.getGrains().empty());
-    for (const auto& g : v.getGrains())
+    const double rate = 48000;
+    const double period = rate / 240.0;
+    const auto grains = grainsOf(rate, 240.0, Voice::Transpose, constantSet(3.0f, 7.0f, 0.8f));
+    ASSERT_GT(grains.size(), 10u);
+    for (const auto& g : grains)
     {
-        EXPECT_EQ(g.riseLength, 250);
-        EXPECT_EQ(g.fallLength, 250);
-        EXPECT_EQ(g.ratio, 1.0f);
-        EXPECT_EQ(g.stereoOffset, 0);
+        EXPECT_TRUE(g.voiced);
+        EXPECT_NEAR(g.rate, std::pow(2.0f, 7.0f / 12.0f), 1e-5f);
+        EXPECT_EQ(g.stereoOffset, int(std::round(period * 0.8 * 0.5)));
+        EXPECT_NEAR(g.limit, period, 0.01);
+        // Between the two input cycles it mixes.
+        EXPECT_GE(g.blend, 0.0f);
+        EXPECT_LT(g.blend, 1.0f);
     }
-
-    Voice voiced(0);
-    voiced.init(2, 48000);
-    voiced.clear();
-    voiced.schedule(512, steadyMarks(250, true), false, 2048, set);
-    const auto& g = voiced.getGrains().front();
-    EXPECT_EQ(g.riseLength, 125);
-    EXPECT_NEAR(g.ratio, std::pow(2.0f, 7.0f / 12.0f), 1e-5f);
-    EXPECT_EQ(g.stereoOffset, 100); // 250 * 0.8 / 2
 }
 
 TEST(PitchShifterPSOLAVoice, GrainPoolNeverGrowsOnTheAudioThread)
 {
-    // The shortest output period with the longest grains: as many grains
+    // The shortest output periods with the longest blocks: as many grains
     // alive at once as the pool was sized for.
-    Voice v(0);
-    v.init(2, 22050);
-    v.clear();
-    const size_t capacity = v.grainCapacity();
-    const auto set = constantSet(12.0f);
-    Marks marks;
-    for (int p = -4096; p < 8192; p += 10)
-        marks.push_back({ true, p, 10 });
-    for (int b = 0; b < 20; ++b)
-        v.schedule(4096, marks, false, 1024, set);
-    EXPECT_EQ(v.grainCapacity(), capacity);
-    EXPECT_LE(v.getGrains().size(), capacity);
+    PitchShifterPSOLA s;
+    s.init(1, 22050);
+    const size_t capacity = s.voices[0]->grainCapacity();
+    auto set = constantSet(12.0f);
+    set.sets[0].vibrato = ParameterInput(12.0f);
+    const auto in = tone(1000.0, 22050, 22050);
+    std::vector<float> out = in;
+    for (size_t pos = 0; pos + 4096 <= out.size(); pos += 4096)
+        s.process(out.data() + pos, 4096, 0, set);
+    EXPECT_EQ(s.voices[0]->grainCapacity(), capacity);
+    EXPECT_LE(s.voices[0]->getGrains().size(), capacity);
 }
 } // namespace
