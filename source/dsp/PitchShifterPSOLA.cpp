@@ -22,8 +22,10 @@ PitchShifterPSOLA::PitchShifterPSOLA(size_t voiceCount, bool perVoiceBuffers_)
     for (size_t i = 0; i < voiceCount; ++i)
     {
         auto* v = new PitchShifterPSOLAVoice(i);
-        v->readPositions = readPositions.data;
-        v->window = window.data;
+        v->scratch.window = window.data;
+        v->scratch.offsets = offsets.data;
+        for (int k = 0; k < 4; ++k)
+            v->scratch.weights[k] = weights[k].data;
         v->ownsOutputBuffers = perVoiceBuffers;
         if (!perVoiceBuffers)
             v->outputBuffers = &outputBuffers;

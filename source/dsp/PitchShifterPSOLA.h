@@ -94,8 +94,10 @@ public:
     uint64_t analysisLength = 4096;
     PitchTracking* detector;
     std::vector<InputHistory> histories;
-    Buffer<float> readPositions;
+    // The voices' scratch arrays (see PitchShifterPSOLAVoice::Scratch).
     Buffer<float> window;
+    Buffer<int32_t> offsets;
+    Buffer<float> weights[4];
     bool perVoiceBuffers;
     std::vector<Buffer<float>> outputBuffers;
     bool needsClear = false;

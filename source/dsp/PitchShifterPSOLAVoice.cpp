@@ -38,6 +38,35 @@ inline void cubicWeights(float f, float w[4])
     w[3] = 0.5f * f3 - 0.5f * f2;
 }
 
+// The read offsets (from `base`) and the window-scaled interpolation
+// weights of n consecutive output samples of a grain read at `rate`:
+// position i is anchorFraction + (from0 + i) rate, its whole part by
+// truncation (floor written so that it vectorises).
+void positionsAndWeights(float anchorFraction, int32_t from0, float rate, float share, int32_t base,
+                         const float* __restrict shape, int32_t* __restrict at, float* const* weights, int32_t n)
+{
+    float* __restrict w0 = weights[0];
+    float* __restrict w1 = weights[1];
+    float* __restrict w2 = weights[2];
+    float* __restrict w3 = weights[3];
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const float position = anchorFraction + float(from0 + i) * rate;
+        const float truncated = float(int32_t(position));
+        const float below = position < truncated ? 1.0f : 0.0f;
+        const float whole = truncated - below;
+        const float f = position - whole;
+        const float f2 = f * f;
+        const float f3 = f2 * f;
+        const float scale = share * shape[i];
+        at[i] = int32_t(whole) - base;
+        w0[i] = (-0.5f * f3 + f2 - 0.5f * f) * scale;
+        w1[i] = (1.5f * f3 - 2.5f * f2 + 1.0f) * scale;
+        w2[i] = (-1.5f * f3 + 2.0f * f2 + 0.5f * f) * scale;
+        w3[i] = (0.5f * f3 - 0.5f * f2) * scale;
+    }
+}
+
 // How many output marks the shortest period allows beyond the block and the
 // look-ahead: the grain pool's size.
 constexpr size_t grainHeadroom = 16;
@@ -290,9 +319,18 @@ void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& 
             // steps, which would turn every slow change of the voice (a
             // vibrato, a glide) into a small jump at each repeated or skipped
             // cycle.
-            source = where.previous;
-            nextSource = where.next;
-            blend = float(where.fraction);
+            // The unison copies, heard through each other's detuned beating,
+            // take the nearest cycle alone at half the cost.
+            if (index == 0)
+            {
+                source = where.previous;
+                nextSource = where.next;
+                blend = float(where.fraction);
+            }
+            else
+            {
+                source = where.nearest;
+            }
             const double latest = blend > 0.0f ? nextSource : source;
             const double ahead = (peak - latest) - std::fabs(stereo) * 0.5 - margin;
             if (rate > 1.0 && ahead < inPeriod * (rate - 1.0))
@@ -404,17 +442,19 @@ void PitchShifterPSOLAVoice::renderGrain(const PSOLA::OutputGrainData& g, const 
     // sample's place in it is worked out from its own absolute position
     // (an exact whole number of samples from a fixed point of the grain),
     // so it does not depend on where the block begins.
-    float* win = window;
+    float* win = scratch.window;
     if (split > first)
     {
         const double origin = std::floor(g.riseFrom);
         const float offset = float(g.riseFrom - origin);
         const float inverse = float(1.0 / std::max(g.peak - g.riseFrom, 1e-9));
-        const int64_t base = int64_t(origin);
-        for (int64_t t = first; t < split; ++t)
+        const int32_t from0 = int32_t(first - int64_t(origin));
+        const int32_t count0 = int32_t(split - first);
+        for (int32_t i = 0; i < count0; ++i)
         {
-            const float u = std::min((float(t - base) - offset) * inverse, 1.0f);
-            win[t - first] = 0.5f + 0.5f * sinPi(u - 0.5f);
+            float u = (float(from0 + i) - offset) * inverse;
+            u = u < 1.0f ? u : 1.0f;
+            win[i] = 0.5f + 0.5f * sinPi(u - 0.5f);
         }
     }
     long copied = n; // the plain copy of a fall starts at the split
@@ -429,11 +469,14 @@ void PitchShifterPSOLAVoice::renderGrain(const PSOLA::OutputGrainData& g, const 
             const double origin = std::floor(g.peak);
             const float offset = float(g.peak - origin);
             const float inverse = float(1.0 / std::max(fallTo - g.peak, 1e-9));
-            const int64_t base = int64_t(origin);
-            for (int64_t t = split; t < last; ++t)
+            const int32_t from0 = int32_t(split - int64_t(origin));
+            const int32_t count0 = int32_t(last - split);
+            float* fall = win + (split - first);
+            for (int32_t i = 0; i < count0; ++i)
             {
-                const float u = std::min((float(t - base) - offset) * inverse, 1.0f);
-                win[t - first] = 0.5f - 0.5f * sinPi(u - 0.5f);
+                float u = (float(from0 + i) - offset) * inverse;
+                u = u < 1.0f ? u : 1.0f;
+                fall[i] = 0.5f - 0.5f * sinPi(u - 0.5f);
             }
         }
     }
@@ -469,59 +512,56 @@ void PitchShifterPSOLAVoice::renderGrain(const PSOLA::OutputGrainData& g, const 
 
     // Samples: one or two sources (the cycles either side of the output
     // mark), read at the grain's rate with four-point interpolation whose
-    // weights every channel shares.
-    float* samples = readPositions;
+    // offsets and weights every channel shares.
+    int32_t* offsets = scratch.offsets;
+    float* const* weights = scratch.weights;
     const int sources = g.blend > 0.0f ? 2 : 1;
     const double peakOrigin = std::floor(g.peak);
     const int64_t peakBase = int64_t(peakOrigin);
-    for (unsigned long c = 0; c < count; ++c)
+    for (int which = 0; which < sources; ++which)
     {
-        const int64_t shift = shiftOf(firstChannel + c);
-        float* out = targets[c] + (first - from);
-        for (int which = 0; which < sources; ++which)
+        const double source = which == 0 ? g.source : g.nextSource;
+        const float share = sources == 1 ? 1.0f : (which == 0 ? 1.0f - g.blend : g.blend);
+        if (g.rate == 1.0f)
         {
-            const double source = which == 0 ? g.source : g.nextSource;
-            const float share = sources == 1 ? 1.0f : (which == 0 ? 1.0f - g.blend : g.blend);
-            if (g.rate == 1.0f)
+            // A whole-sample step: the same four weights all along.
+            const double position = source - g.peak;
+            const double whole = std::floor(position);
+            float w[4];
+            cubicWeights(float(position - whole), w);
+            for (float& x : w)
+                x *= share;
+            for (unsigned long c = 0; c < count; ++c)
             {
-                const double position = source - g.peak;
-                const double whole = std::floor(position);
-                float w[4];
-                cubicWeights(float(position - whole), w);
-                for (float& x : w)
-                    x *= share;
-                const float* src = inputs[c].span(first + int64_t(whole) + shift - 1);
-                if (which == 0)
-                    for (long i = 0; i < n; ++i)
-                        samples[i] = w[0] * src[i] + w[1] * src[i + 1] + w[2] * src[i + 2] + w[3] * src[i + 3];
-                else
-                    for (long i = 0; i < n; ++i)
-                        samples[i] += w[0] * src[i] + w[1] * src[i + 1] + w[2] * src[i + 2] + w[3] * src[i + 3];
-            }
-            else
-            {
-                // position(t) = source + (t - peak) rate, from a fixed point
-                // of the grain: whole samples plus a fraction.
-                const double anchor = source + (peakOrigin - g.peak) * double(g.rate);
-                const double anchorWhole = std::floor(anchor);
-                const float anchorFraction = float(anchor - anchorWhole);
-                // The reads only move forward: the span starts at the first.
-                const long lowest = long(std::floor(anchorFraction + float(first - peakBase) * g.rate));
-                const float* src = inputs[c].span(int64_t(anchorWhole) + lowest + shift - 1);
+                const float* src = inputs[c].span(first + int64_t(whole) + shiftOf(firstChannel + c) - 1);
+                float* out = targets[c] + (first - from);
                 for (long i = 0; i < n; ++i)
-                {
-                    const float position = anchorFraction + float(first + i - peakBase) * g.rate;
-                    const float whole = std::floor(position);
-                    float w[4];
-                    cubicWeights(position - whole, w);
-                    const float* at = src + (long(whole) - lowest);
-                    const float value = share * (w[0] * at[0] + w[1] * at[1] + w[2] * at[2] + w[3] * at[3]);
-                    samples[i] = which == 0 ? value : samples[i] + value;
-                }
+                    out[i] += win[i] * (w[0] * src[i] + w[1] * src[i + 1] + w[2] * src[i + 2] + w[3] * src[i + 3]);
+            }
+            continue;
+        }
+
+        // position(t) = source + (t - peak) rate, from a fixed point of the
+        // grain: whole samples plus a fraction. The reads only move forward:
+        // offsets count from the first.
+        const double anchor = source + (peakOrigin - g.peak) * double(g.rate);
+        const double anchorWhole = std::floor(anchor);
+        const float anchorFraction = float(anchor - anchorWhole);
+        const int32_t from0 = int32_t(first - peakBase);
+        const long lowest = long(std::floor(anchorFraction + float(from0) * g.rate));
+        // Each position from its own sample's distance to the grain's peak,
+        // whatever the block, counted from the lowest.
+        positionsAndWeights(anchorFraction, from0, g.rate, share, int32_t(lowest), win, offsets, weights, int32_t(n));
+        for (unsigned long c = 0; c < count; ++c)
+        {
+            const float* src = inputs[c].span(int64_t(anchorWhole) + lowest + shiftOf(firstChannel + c) - 1);
+            float* out = targets[c] + (first - from);
+            for (long i = 0; i < n; ++i)
+            {
+                const float* x = src + offsets[i];
+                out[i] += weights[0][i] * x[0] + weights[1][i] * x[1] + weights[2][i] * x[2] + weights[3][i] * x[3];
             }
         }
-        for (long i = 0; i < n; ++i)
-            out[i] += samples[i] * win[i];
     }
 }
 

@@ -126,8 +126,15 @@ public:
     DetuneFunction detuneSource;
     PostProcessFunction postProcess;
     float outputPeriod = 200.0f; // the last output period laid
-    float* readPositions = nullptr; // the shifter's scratch arrays
-    float* window = nullptr;
+    // The shifter's scratch arrays, shared by its voices (one renders at a
+    // time): the window, and the read offsets and interpolation weights
+    // that the channels share.
+    struct Scratch
+    {
+        float* window = nullptr;
+        int32_t* offsets = nullptr;
+        float* weights[4] = {};
+    } scratch;
     std::vector<Buffer<float>>* outputBuffers = nullptr;
     bool ownsOutputBuffers = false;
 
