@@ -59,6 +59,7 @@ if(TARGET QUARVOTonra_LV2)
 endif()
 
 file(GLOB_RECURSE TONRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
+     "${CMAKE_CURRENT_SOURCE_DIR}/files/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/presets/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp"

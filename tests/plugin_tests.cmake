@@ -1,6 +1,7 @@
 # Tests of the JUCE side: processor, presets (and later the editor). They run
 # against temporary user and settings folders, never the real home.
 file(GLOB TONRA_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS
+     "${CMAKE_CURRENT_SOURCE_DIR}/files/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/processor/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/presets/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/editor/*.cpp"
