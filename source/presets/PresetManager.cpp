@@ -1,9 +1,10 @@
 #include "presets/PresetManager.h"
 
+#include "files/FileReading.h"
+#include "files/FileWriting.h"
 #include "presets/ResourcesManager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace
 {
@@ -13,37 +14,13 @@ juce::String directoryNameOf(const Preset& preset)
     return preset.directory != nullptr ? preset.directory->name : juce::String("ALL");
 }
 
-// The previous file stays intact until the new one is complete: the text goes
-// to a hidden temporary file beside the target (whose extension the preset
-// scan ignores) and is renamed over the target in one step.
+// The previous file stays intact until the new one is complete (see
+// files/FileWriting.h); the temporary's hidden name never lists as a preset.
 bool writeReplacingAtomically(const juce::XmlElement& document, const juce::File& target)
 {
-    const auto temporary =
-        target.getParentDirectory().getNonexistentChildFile("." + target.getFileName(), ".tmp", false);
-    {
-        juce::FileOutputStream out(temporary);
-        if (!out.openedOk())
-        {
-            temporary.deleteFile();
-            return false;
-        }
-        document.writeTo(out);
-        out.flush();
-        if (out.getStatus().failed())
-        {
-            temporary.deleteFile();
-            return false;
-        }
-    }
-#if JUCE_WINDOWS
-    const bool renamed = temporary.replaceFileIn(target);
-#else
-    const bool renamed =
-        std::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-#endif
-    if (!renamed)
-        temporary.deleteFile();
-    return renamed;
+    const auto text = document.toString();
+    juce::String problem;
+    return Files::writeFile(target, text.toRawUTF8(), text.getNumBytesAsUTF8(), true, problem);
 }
 } // namespace
 
@@ -125,17 +102,34 @@ void PresetManager::init(PresetManagerDelegate* delegate_, DSPKernel* kernel, ju
         setPreset(defaultPresetName, true);
 }
 
-juce::String PresetManager::readArchiveEntry(int index) const
+juce::String PresetManager::readArchiveEntry(int index, juce::String* problem) const
 {
     if (archiveFile == nullptr)
         return {};
     const auto* entry = archiveFile->getEntry(index);
     if (entry == nullptr || entry->uncompressedSize > PresetParser::maximumDocumentSize)
+    {
+        if (problem != nullptr)
+            *problem = "is not a readable entry of the factory archive";
         return {};
+    }
     std::unique_ptr<juce::InputStream> in(archiveFile->createStreamForEntry(index));
     if (in == nullptr)
+    {
+        if (problem != nullptr)
+            *problem = "is not a readable entry of the factory archive";
         return {};
-    return PresetParser::acceptDocumentText(in->readEntireStreamAsString());
+    }
+    // The size the entry declares is not trusted either.
+    juce::MemoryBlock bytes;
+    in->readIntoMemoryBlock(bytes, (ssize_t) PresetParser::maximumDocumentSize + 1);
+    if ((juce::int64) bytes.getSize() > PresetParser::maximumDocumentSize)
+    {
+        if (problem != nullptr)
+            *problem = "is larger than a preset can be";
+        return {};
+    }
+    return PresetParser::acceptDocumentText(Files::textFromBytes(bytes), problem);
 }
 
 void PresetManager::scanArchive()
@@ -372,11 +366,29 @@ juce::String PresetManager::getCurrentPresetName() const
     return currentPreset != nullptr ? currentPreset->name : juce::String("Default");
 }
 
-std::unique_ptr<juce::XmlDocument> PresetManager::documentForPreset(const Preset& preset) const
+std::unique_ptr<juce::XmlDocument> PresetManager::documentForPreset(const Preset& preset, juce::String* problem) const
 {
     if (preset.source == Preset::Kind::Archived)
-        return std::make_unique<juce::XmlDocument>(readArchiveEntry(preset.archiveIndex));
-    return std::make_unique<juce::XmlDocument>(PresetParser::readDocumentText(preset.file));
+        return std::make_unique<juce::XmlDocument>(readArchiveEntry(preset.archiveIndex, problem));
+    return std::make_unique<juce::XmlDocument>(PresetParser::readDocumentText(preset.file, problem));
+}
+
+juce::String PresetManager::problemReading(const Preset* preset) const
+{
+    if (preset == nullptr)
+        return "is not a preset";
+    if (preset->isDefault())
+        return {};
+    juce::String problem;
+    auto document = documentForPreset(*preset, &problem);
+    if (problem.isNotEmpty())
+        return problem;
+    auto root = document->getDocumentElement();
+    if (root == nullptr)
+        return "is not well-formed XML (" + document->getLastParseError() + ")";
+    if (root->getFirstChildElement() == nullptr)
+        return "holds no settings";
+    return {};
 }
 
 bool PresetManager::setPreset(Preset* preset)

@@ -80,6 +80,11 @@ public:
     // Loads `preset`. False for none, for a preset not in the list and for
     // the preset that is already current (it is not reloaded).
     virtual bool setPreset(Preset* preset);
+    // Empty when `preset` can be read as it would be loaded, else why not
+    // ("is larger than 1 MB", "is not a readable XML document (...)", ...).
+    // A preset that cannot be read loads as the default state; this lets a
+    // caller that must not pretend otherwise tell the difference.
+    juce::String problemReading(const Preset* preset) const;
 
     virtual void initKernel(DSPKernel*) {}
     virtual void onPresetLoading(Preset*, PresetParser::PresetData) {}
@@ -155,8 +160,8 @@ private:
     void scanResourcesFolder();
     void sortDirectories();
     void sortPresets();
-    juce::String readArchiveEntry(int index) const;
-    std::unique_ptr<juce::XmlDocument> documentForPreset(const Preset& preset) const;
+    juce::String readArchiveEntry(int index, juce::String* problem = nullptr) const;
+    std::unique_ptr<juce::XmlDocument> documentForPreset(const Preset& preset, juce::String* problem = nullptr) const;
     juce::Array<juce::File> presetFilesIn(const juce::File& folder) const;
     bool isListed(const Preset* preset) const;
 

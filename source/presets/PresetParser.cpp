@@ -1,5 +1,7 @@
 #include "presets/PresetParser.h"
 
+#include "files/FileReading.h"
+#include "files/NumberText.h"
 #include "parameters/ParameterList.h"
 
 #include <cmath>
@@ -41,15 +43,10 @@ juce::ValueTree findChildWithId(juce::ValueTree& tree, const juce::String& id)
 
 // Only plain finite decimal numbers reach the parameter state: a "nan" or
 // "inf" written by some other tool would otherwise travel into the host's
-// normalised ranges.
+// normalised ranges, and "5-3" would quietly read as 5.
 bool isFiniteNumberText(const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789+-.eE"))
-        return false;
-    if (!trimmed.containsAnyOf("0123456789"))
-        return false;
-    return std::isfinite(trimmed.getDoubleValue());
+    return Files::parseDecimal(text).has_value();
 }
 
 std::string textOfInteger(const Parameter& p, float value)
@@ -77,48 +74,26 @@ juce::String PresetParser::formatNumber(float value)
     return juce::String(text);
 }
 
-juce::String PresetParser::readDocumentText(const juce::File& file)
+juce::String PresetParser::readDocumentText(const juce::File& file, juce::String* problem)
 {
-    if (!file.existsAsFile() || file.getSize() > maximumDocumentSize)
+    auto read = Files::readRegularFile(file, size_t(maximumDocumentSize));
+    if (!read.ok)
+    {
+        if (problem != nullptr)
+            *problem = read.problem;
         return {};
-    return acceptDocumentText(file.loadFileAsString());
+    }
+    return acceptDocumentText(Files::textFromBytes(read.data), problem);
 }
 
-juce::String PresetParser::acceptDocumentText(juce::String text)
+juce::String PresetParser::acceptDocumentText(juce::String text, juce::String* problem)
 {
-    if (text.getNumBytesAsUTF8() > size_t(maximumDocumentSize))
-        return {};
-
-    // Entity declarations are never part of a preset, and JUCE expands them
-    // recursively: a self-referring entity would never return.
-    if (text.containsIgnoreCase("<!ENTITY"))
-        return {};
-
-    // JUCE's parser recurses once per element level; a crafted file of a few
-    // hundred thousand nested tags would exhaust the stack. Counting the
-    // nesting is cheap and over-estimates rather than under-estimates.
-    int depth = 0;
-    juce::juce_wchar previous = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (c == '<')
-        {
-            const auto next = *(p + 1);
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!')
-                ++depth;
-            if (depth > maximumNestingDepth)
-                return {};
-        }
-        else if (c == '>' && previous == '/')
-        {
-            --depth;
-        }
-        previous = c;
-    }
-    return text;
+    const auto refusal = Files::checkXmlText(text);
+    if (refusal.isEmpty())
+        return text;
+    if (problem != nullptr)
+        *problem = "is not a readable XML document (" + refusal + ")";
+    return {};
 }
 
 PresetParser::PresetData PresetParser::valueTreeFromPreset(juce::ValueTree state, juce::XmlDocument* document,

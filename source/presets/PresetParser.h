@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/XmlReading.h"
 #include "presets/PackInfo.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -44,13 +45,14 @@ public:
     static juce::String formatNumber(float value);
 
     // Preset files come from anywhere (downloads, other machines, a broken
-    // disk). These keep hostile input away from the XML parser: anything
-    // larger than a preset could ever be, or nested deeper than a property
-    // list ever is, reads as an empty text and so loads as the default state.
-    static constexpr juce::int64 maximumDocumentSize = 1 << 20;
-    static constexpr int maximumNestingDepth = 32;
-    static juce::String readDocumentText(const juce::File& file);
-    static juce::String acceptDocumentText(juce::String text);
+    // disk). They are read through the project's bounded XML path (see
+    // files/XmlReading.h): only regular files, at most maximumDocumentSize
+    // bytes actually read, no document type or entities, a nesting limit
+    // enforced token by token. A refused file reads as an empty text and so
+    // loads as the default state; `problem` (when given) says why.
+    static constexpr juce::int64 maximumDocumentSize = juce::int64(Files::maximumXmlBytes);
+    static juce::String readDocumentText(const juce::File& file, juce::String* problem = nullptr);
+    static juce::String acceptDocumentText(juce::String text, juce::String* problem = nullptr);
 
     std::vector<juce::String> stringKeys;
 };

@@ -9,6 +9,7 @@ constexpr const char* helpPath = "help";
 constexpr const char* productParameter = "product";
 // A reply longer than this is not a version text or an address.
 constexpr int maxReplyBytes = 4096;
+std::atomic<bool> builtInAddressInUse { true };
 } // namespace
 
 OnlineInfoLookup::OnlineInfoLookup(juce::String base, juce::String product)
@@ -41,7 +42,12 @@ juce::String OnlineInfoLookup::configuredBaseAddress()
 {
     if (const char* fromEnvironment = std::getenv("TONRA_INFO_URL"))
         return juce::String::fromUTF8(fromEnvironment).trim();
-    return TONRA_INFO_URL;
+    return builtInAddressInUse.load() ? juce::String(TONRA_INFO_URL) : juce::String();
+}
+
+void OnlineInfoLookup::useBuiltInAddress(bool use)
+{
+    builtInAddressInUse.store(use);
 }
 
 juce::URL OnlineInfoLookup::makeRequest(const juce::String& base, const juce::String& path,

@@ -29,8 +29,13 @@ public:
     const juce::String& getWebUrl() const { return webUrl; }
 
     // The address in effect: the TONRA_INFO_URL environment variable when it
-    // is set (even empty), else the address the plug-in was built with.
+    // is set (even empty), else the address the plug-in was built with,
+    // unless the program has switched that off (see below).
     static juce::String configuredBaseAddress();
+    // A program that is not a plug-in (tonra-render) switches the built-in
+    // address off: it then looks up nothing unless the user sets
+    // TONRA_INFO_URL. The plug-in keeps its lookup.
+    static void useBuiltInAddress(bool use);
     static juce::URL makeRequest(const juce::String& baseAddress, const juce::String& path,
                                  const juce::String& productId);
 

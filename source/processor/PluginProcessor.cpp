@@ -1,5 +1,8 @@
 #include "processor/PluginProcessor.h"
 
+#include "files/FileReading.h"
+#include "files/NumberText.h"
+#include "files/XmlReading.h"
 #include "parameters/GenericTemplates.h"
 #include "presets/AppProperties.h"
 #include "presets/PresetManager.h"
@@ -451,12 +454,81 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
         copyXmlToBinary(*xml, destination);
 }
 
-std::unique_ptr<juce::XmlElement> PluginProcessor::parseState(const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> PluginProcessor::parseState(const void* data, int sizeInBytes, juce::String* problem)
 {
-    auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(stateType))
-        return nullptr;
+    const auto refuse = [problem](const juce::String& why) {
+        if (problem != nullptr)
+            *problem = why;
+        return std::unique_ptr<juce::XmlElement>();
+    };
+    // The block copyXmlToBinary writes: a magic number, the text's length,
+    // the UTF-8 text and a zero byte. It is read here rather than with
+    // getXmlFromBinary, so that the text goes through the bounded XML reader:
+    // a host hands over whatever its project file holds.
+    constexpr juce::uint32 xmlMagic = 0x21324356;
+    constexpr int headerBytes = 8;
+    if (data == nullptr || sizeInBytes <= headerBytes)
+        return refuse("is too short to be a state");
+    if (size_t(sizeInBytes) > maximumStateBytes)
+        return refuse("is larger than " + Files::describeSize(maximumStateBytes));
+    if (juce::ByteOrder::littleEndianInt(data) != xmlMagic)
+        return refuse("does not start like a state");
+    const auto length = (int) juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    if (length <= 0)
+        return refuse("holds no text");
+    const auto text =
+        juce::String::fromUTF8(static_cast<const char*>(data) + headerBytes, std::min(sizeInBytes - headerBytes, length));
+
+    juce::String xmlProblem;
+    auto xml = Files::parseXml(text, &xmlProblem);
+    if (xml == nullptr)
+        return refuse(xmlProblem);
+    if (!xml->hasTagName(stateType))
+        return refuse("is not a state of this plug-in (its root is <" + xml->getTagName() + ">)");
     return xml;
+}
+
+juce::StringArray PluginProcessor::repairStateValues(juce::XmlElement& state, const ParameterList& parameters,
+                                                    const std::function<float(const Parameter&)>& keep)
+{
+    juce::StringArray notes;
+    for (const auto* parameter : parameters.dspParameters)
+    {
+        const juce::String id(parameter->id);
+        juce::XmlElement* child = nullptr;
+        for (auto* candidate : state.getChildWithTagNameIterator("PARAM"))
+            if (candidate->getStringAttribute("id") == id)
+                child = candidate;
+        if (child == nullptr)
+        {
+            // JUCE's tree state keeps the value of a parameter the state does
+            // not name, but would save it without a value afterwards.
+            child = state.createNewChildElement("PARAM");
+            child->setAttribute("id", id);
+        }
+        if (!child->hasAttribute("value"))
+        {
+            child->setAttribute("value", keep(*parameter));
+            continue;
+        }
+
+        const auto text = child->getStringAttribute("value");
+        const auto value = Files::parseDecimal(text);
+        if (!value)
+        {
+            notes.add(id + " \"" + text + "\" is not a number; left as it was");
+            child->setAttribute("value", keep(*parameter));
+            continue;
+        }
+        const auto clamped = juce::jlimit(double(parameter->minValue), double(parameter->maxValue), *value);
+        if (clamped != *value)
+        {
+            notes.add(id + " " + text + " is outside " + juce::String(parameter->minValue) + " .. "
+                      + juce::String(parameter->maxValue) + "; set to " + juce::String(clamped));
+            child->setAttribute("value", clamped);
+        }
+    }
+    return notes;
 }
 
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -464,6 +536,10 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     auto xml = parseState(data, sizeInBytes);
     if (xml == nullptr)
         return;
+    repairStateValues(*xml, *kernel->getParameters(), [this](const Parameter& p) {
+        auto* value = treeState.getRawParameterValue(p.id);
+        return value != nullptr ? value->load() : p.defaultValue;
+    });
 
     kernel->requestClear();
     replacingState.store(true, std::memory_order_release);

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,8 +83,18 @@ public:
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     // The state as XML when `data` is one this plug-in wrote, null otherwise
-    // (what setStateInformation accepts).
-    static std::unique_ptr<juce::XmlElement> parseState(const void* data, int sizeInBytes);
+    // (what setStateInformation accepts), with `problem` saying why. The text
+    // is read through the bounded XML reader and may be at most
+    // maximumStateBytes long.
+    static constexpr size_t maximumStateBytes = size_t(1) << 20;
+    static std::unique_ptr<juce::XmlElement> parseState(const void* data, int sizeInBytes,
+                                                        juce::String* problem = nullptr);
+    // Makes `state` give every parameter a plain finite number inside its
+    // range: a value that is not one ("nan", "5-3") and a parameter the state
+    // does not name take keep(parameter), the value it has now; a value
+    // outside the range is clamped. One note per refused or clamped value.
+    static juce::StringArray repairStateValues(juce::XmlElement& state, const ParameterList& parameters,
+                                               const std::function<float(const Parameter&)>& keep);
 
     // Bridge
     void parameterChanged(const juce::String& id, float value) override;
