@@ -226,7 +226,7 @@ TEST_F(RenderCommand, AFullDiskLosesNothing)
     const auto output = process.readAllProcessOutput();
     process.waitForProcessToFinish(60000);
     EXPECT_EQ(process.getExitCode(), 4u) << output;
-    EXPECT_TRUE(output.contains("disk full")) << output;
+    EXPECT_TRUE(output.contains("the disk is full")) << output;
     EXPECT_EQ(out.loadFileAsString(), "the previous take");
     EXPECT_EQ(leftovers(), juce::StringArray { "out.wav" });
 }
@@ -310,8 +310,8 @@ TEST(RenderListings, ParametersInHostOrderAndPresets)
     lines = juce::StringArray::fromLines(presets.output.trim());
     EXPECT_EQ(lines.size(), 23);
     EXPECT_EQ(lines[0], "DEFAULT");
-    EXPECT_EQ(lines[1], "A 440");
-    EXPECT_EQ(lines[22], "WINEEERIE");
+    EXPECT_EQ(lines[1], "FACTORY/A 440");
+    EXPECT_EQ(lines[22], "FACTORY/WINEEERIE");
 }
 
 TEST(RenderDemo, CorrectsTheOffKeyPhraseToTheScale)

@@ -3,8 +3,10 @@
 #include "Demo.h"
 #include "ParameterSettings.h"
 #include "Renderer.h"
+#include "files/FileWriting.h"
 #include "parameters/TonraParameterList.h"
 #include "presets/PresetManager.h"
+#include "processor/OnlineInfoLookup.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -22,6 +24,7 @@ struct Options
     bool help = false;
     juce::File demoDirectory;
     juce::StringArray positional;
+    juce::StringArray given; // every option named, in order (long forms)
 };
 
 juce::File fileArgument(const juce::String& path)
@@ -47,7 +50,7 @@ bool parse(const juce::StringArray& args, Options& o, juce::String& error)
 {
     for (int i = 0; i < args.size(); ++i)
     {
-        const auto& a = args[i];
+        auto a = args[i];
         const auto next = [&](juce::String& value) {
             if (i + 1 >= args.size())
             {
@@ -57,16 +60,34 @@ bool parse(const juce::StringArray& args, Options& o, juce::String& error)
             value = args[++i];
             return true;
         };
+        if (a == "-h")
+            a = "--help";
+        else if (a == "-q")
+            a = "--quiet";
+        else if (a == "-f")
+            a = "--force";
+
+        const bool isOption = a.startsWith("-") && a.length() > 1;
+        // Every option but --set says one thing once; a second value
+        // would silently replace the first.
+        if (isOption && a != "--set" && o.given.contains(a))
+        {
+            error = a + " is given twice";
+            return false;
+        }
+        if (isOption)
+            o.given.add(a);
+
         juce::String value;
-        if (a == "--help" || a == "-h")
+        if (a == "--help")
             o.help = true;
         else if (a == "--list-presets")
             o.listPresets = true;
         else if (a == "--list-params")
             o.listParams = true;
-        else if (a == "--quiet" || a == "-q")
+        else if (a == "--quiet")
             o.quiet = true;
-        else if (a == "--force" || a == "-f")
+        else if (a == "--force")
             o.request.force = true;
         else if (a == "--float")
             o.request.floatOutput = true;
@@ -96,17 +117,67 @@ bool parse(const juce::StringArray& args, Options& o, juce::String& error)
         {
             if (!next(value))
                 return false;
+            if (value.isEmpty())
+            {
+                error = a + " needs a file name";
+                return false;
+            }
             *file = fileArgument(value);
         }
-        else if (a.startsWith("-") && a.length() > 1)
+        else if (isOption)
         {
             error = "unknown option " + a;
+            o.given.removeString(a);
             return false;
         }
         else
         {
             o.positional.add(a);
         }
+    }
+    return true;
+}
+
+// What each way of running takes; anything else given with it would be
+// ignored, so it is refused instead.
+bool checkCombination(const Options& o, juce::String& error)
+{
+    struct Mode
+    {
+        const char* option;
+        bool takesInAndOut;
+        juce::StringArray allowed;
+    };
+    const Mode modes[] = {
+        { "--list-params", false, {} },
+        { "--list-presets", false, {} },
+        { "--demo", false, { "--force", "--quiet" } },
+    };
+    for (const auto& mode : modes)
+    {
+        if (!o.given.contains(mode.option))
+            continue;
+        if (!o.positional.isEmpty())
+        {
+            error = juce::String(mode.option) + " takes no IN and OUT";
+            return false;
+        }
+        for (const auto& option : o.given)
+            if (option != mode.option && !mode.allowed.contains(option))
+            {
+                error = option + " is not used with " + mode.option;
+                return false;
+            }
+        return true;
+    }
+    if (o.positional.isEmpty() && o.request.saveState != juce::File())
+    {
+        for (const char* option : { "--pitch-csv", "--plot", "--float" })
+            if (o.given.contains(option))
+            {
+                error = juce::String(option) + " needs IN and OUT (a render)";
+                return false;
+            }
     }
     return true;
 }
@@ -143,13 +214,14 @@ juce::String usage()
 {
     return "usage: tonra-render IN OUT [options]\n"
            "       tonra-render [--state FILE] [--preset NAME] [--set ID=VALUE ...] --save-state FILE\n"
-           "       tonra-render --demo DIR\n"
+           "       tonra-render --demo DIR [--force]\n"
            "       tonra-render --list-presets | --list-params\n"
            "\n"
            "Runs QUARVO Tonra over IN (WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo) and writes OUT as WAV,\n"
            "aligned with the input (the plug-in's latency is removed).\n"
            "\n"
-           "  --preset NAME      start from a factory or user preset\n"
+           "  --preset NAME      start from a factory or user preset: NAME, or FOLDER/NAME as\n"
+           "                     --list-presets shows it when two presets share a name\n"
            "  --set ID=VALUE     set a parameter, by number in its unit or by its value text;\n"
            "                     repeatable (--set Key=A --set Scale=\"Natural Minor\" --set TuneState=On)\n"
            "  --state FILE       start from a plug-in state (as --save-state writes it, or as a host\n"
@@ -158,24 +230,63 @@ juce::String usage()
            "                     without IN and OUT only the state is written\n"
            "  --block N          host block size in frames (default 512)\n"
            "  --float            write 32-bit float instead of 24-bit\n"
-           "  --force            replace OUT (and the --save-state file) if it exists\n"
+           "  --force            replace files that exist (OUT, --save-state, --pitch-csv, --plot,\n"
+           "                     the demo's files); never the input, folders or special files\n"
            "  --pitch-csv FILE   input and output pitch per analysis frame\n"
            "  --plot FILE.png    input and output pitch over time on the note grid\n"
            "  --quiet            no progress bar and no summary\n"
            "  --demo DIR         render the built-in demo phrase into DIR\n"
-           "  --list-presets     the presets tonra-render can load\n"
+           "  --list-presets     the presets tonra-render can load, as FOLDER/NAME\n"
            "  --list-params      the parameters with their ranges, defaults and value texts\n"
+           "\n"
+           "Files are written completely or not at all. An input whose header promises more audio\n"
+           "than the file holds is rendered as far as it goes, with a warning.\n"
            "\n"
            "Exit codes: 0 done, 2 bad command line, 3 input problem, 4 output problem.\n";
 }
+
+void prepareProcess()
+{
+    // A command-line tool contacts no network unless the user asks for it
+    // by setting TONRA_INFO_URL.
+    OnlineInfoLookup::useBuiltInAddress(false);
+    Files::removeTemporariesOnSignals();
+}
+
+namespace
+{
+int finish(const Render::Outcome& outcome, bool quiet, bool multiLine = false)
+{
+    for (const auto& warning : outcome.warnings)
+        std::cerr << "tonra-render: warning: " << Render::printable(warning) << "\n";
+    if (outcome.exitCode != Render::ok)
+    {
+        std::cerr << "tonra-render: " << Render::printable(outcome.message) << "\n";
+        return outcome.exitCode;
+    }
+    if (!quiet && outcome.message.isNotEmpty())
+    {
+        if (multiLine)
+        {
+            for (const auto& line : juce::StringArray::fromLines(outcome.message))
+                std::cout << Render::printable(line) << "\n";
+        }
+        else
+        {
+            std::cout << Render::printable(outcome.message) << "\n";
+        }
+    }
+    return Render::ok;
+}
+} // namespace
 
 int run(const juce::StringArray& args)
 {
     Options o;
     juce::String error;
-    if (!parse(args, o, error))
+    if (!parse(args, o, error) || (!o.help && !checkCombination(o, error)))
     {
-        std::cerr << "tonra-render: " << error << "\n" << usage();
+        std::cerr << "tonra-render: " << Render::printable(error) << "\n" << usage();
         return Render::usageError;
     }
     if (o.help)
@@ -192,28 +303,16 @@ int run(const juce::StringArray& args)
     if (o.listPresets)
     {
         std::unique_ptr<TonraProcessor> processor(TonraProcessor::create());
-        for (const auto* preset : processor->getPresetManager()->presets)
-            std::cout << preset->name << "\n";
+        auto& manager = *processor->getPresetManager();
+        std::lock_guard<std::mutex> guard(manager.presetListLock);
+        for (const auto* preset : manager.presets)
+            std::cout << Render::printable(Render::qualifiedName(*preset)) << "\n";
         return Render::ok;
     }
     if (o.demoDirectory != juce::File())
-    {
-        const auto outcome = Demo::run(o.demoDirectory, o.quiet);
-        if (outcome.exitCode != Render::ok)
-            std::cerr << "tonra-render: " << outcome.message << "\n";
-        else if (!o.quiet)
-            std::cout << outcome.message;
-        return outcome.exitCode;
-    }
+        return finish(Demo::run(o.demoDirectory, o.request.force, o.quiet), o.quiet, true);
     if (o.positional.isEmpty() && o.request.saveState != juce::File())
-    {
-        const auto outcome = Render::saveState(o.request);
-        if (outcome.exitCode != Render::ok)
-            std::cerr << "tonra-render: " << outcome.message << "\n";
-        else if (!o.quiet)
-            std::cout << outcome.message << "\n";
-        return outcome.exitCode;
-    }
+        return finish(Render::saveState(o.request), o.quiet);
     if (o.positional.size() != 2)
     {
         std::cerr << "tonra-render: expected IN and OUT\n" << usage();
@@ -227,13 +326,6 @@ int run(const juce::StringArray& args)
         ProgressBar bar(!o.quiet);
         outcome = Render::renderFile(o.request, [&bar](double f) { bar(f); });
     }
-    if (outcome.exitCode != Render::ok)
-    {
-        std::cerr << "tonra-render: " << outcome.message << "\n";
-        return outcome.exitCode;
-    }
-    if (!o.quiet)
-        std::cout << outcome.message << "\n";
-    return Render::ok;
+    return finish(outcome, o.quiet);
 }
 } // namespace CommandLine

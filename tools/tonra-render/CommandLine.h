@@ -7,5 +7,8 @@
 namespace CommandLine
 {
 int run(const juce::StringArray& args);
+// What main() does before run(): no online lookup unless TONRA_INFO_URL is
+// set, and temporaries removed when the run is interrupted.
+void prepareProcess();
 juce::String usage();
 } // namespace CommandLine

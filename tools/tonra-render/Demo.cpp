@@ -1,5 +1,6 @@
 #include "Demo.h"
 
+#include "OutputFiles.h"
 #include "PitchEstimate.h"
 #include "PitchPlot.h"
 #include "dsp/DemoPhrase.h"
@@ -80,10 +81,26 @@ Report measure(const juce::AudioBuffer<float>& input, const juce::AudioBuffer<fl
     return r;
 }
 
-Render::Outcome run(const juce::File& directory, bool quiet)
+Render::Outcome run(const juce::File& directory, bool force, bool quiet)
 {
-    if (!directory.createDirectory())
+    if (directory.existsAsFile())
+        return { Render::outputError, directory.getFullPathName() + " is a file, not a folder" };
+    if (!directory.isDirectory() && !directory.createDirectory())
         return { Render::outputError, "cannot create " + directory.getFullPathName() };
+
+    // Files already in the folder are replaced only with --force, and every
+    // one is checked before the demo is rendered.
+    const auto inputFile = directory.getChildFile("input.wav");
+    const auto outputFile = directory.getChildFile("output.wav");
+    const auto plotFile = directory.getChildFile("pitch.png");
+    const auto reportFile = directory.getChildFile("report.txt");
+    OutputFiles outputs(force);
+    for (const auto& file : { inputFile, outputFile, plotFile, reportFile })
+    {
+        const auto problem = outputs.plan(file, "--demo");
+        if (problem.isNotEmpty())
+            return { Render::outputError, problem };
+    }
 
     auto input = phrase(demoRate);
     juce::String error;
@@ -94,17 +111,8 @@ Render::Outcome run(const juce::File& directory, bool quiet)
 
     auto output = input;
     Render::process(*processor, output, 512, {});
-
-    const auto inputFile = directory.getChildFile("input.wav");
-    const auto outputFile = directory.getChildFile("output.wav");
-    const auto plotFile = directory.getChildFile("pitch.png");
-    const auto reportFile = directory.getChildFile("report.txt");
-    if (!Render::writeWav(inputFile, input, demoRate, false, error)
-        || !Render::writeWav(outputFile, output, demoRate, false, error))
-        return { Render::outputError, error };
     const auto trace = PitchEstimate::trace(input, output, demoRate);
-    if (!Render::writePitchPlot(plotFile, trace, 0, 1, error))
-        return { Render::outputError, error };
+    const auto plot = Render::encodePitchPlot(trace, 0, 1);
 
     const auto r = measure(input, output, demoRate);
     juce::String report;
@@ -117,8 +125,15 @@ Render::Outcome run(const juce::File& directory, bool quiet)
            << juce::String(r.percentile95Before, 1).paddedLeft(' ', 18) << "\n"
            << "after   " << juce::String(r.medianAfter, 1).paddedLeft(' ', 10)
            << juce::String(r.percentile95After, 1).paddedLeft(' ', 18) << "\n";
-    if (!reportFile.replaceWithText(report))
-        return { Render::outputError, "could not write " + reportFile.getFullPathName() };
+
+    juce::String problem;
+    const bool written = outputs.writeWav(inputFile, input, demoRate, false, problem)
+                         && outputs.writeWav(outputFile, output, demoRate, false, problem)
+                         && outputs.write(plotFile, plot.getData(), plot.getSize(), problem)
+                         && outputs.write(reportFile, report.toRawUTF8(), report.getNumBytesAsUTF8(), problem)
+                         && outputs.commit(problem);
+    if (!written)
+        return { Render::outputError, problem };
 
     juce::String message;
     if (!quiet)

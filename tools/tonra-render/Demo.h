@@ -13,7 +13,8 @@ struct Report
     size_t frames = 0;
 };
 
-Render::Outcome run(const juce::File& directory, bool quiet);
+// Existing files in `directory` are replaced only with `force`.
+Render::Outcome run(const juce::File& directory, bool force, bool quiet);
 
 // The demo phrase at `sampleRate` (mono), and the settings it is corrected with.
 juce::AudioBuffer<float> phrase(double sampleRate);

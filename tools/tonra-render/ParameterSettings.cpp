@@ -1,5 +1,7 @@
 #include "ParameterSettings.h"
 
+#include "files/NumberText.h"
+
 #include <cmath>
 
 namespace ParameterSettings
@@ -33,15 +35,10 @@ std::optional<float> parseNumber(const Parameter& p, juce::String text)
     const auto unit = unitName(p);
     if (unit.isNotEmpty() && text.endsWithIgnoreCase(unit))
         text = text.dropLastCharacters(unit.length()).trim();
-    if (text.isEmpty() || !text.containsOnly("0123456789.-+eE"))
+    const auto value = Files::parseDecimal(text);
+    if (!value)
         return std::nullopt;
-    const auto digits = text.retainCharacters("0123456789");
-    if (digits.isEmpty())
-        return std::nullopt;
-    const double v = text.getDoubleValue();
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return float(v);
+    return float(*value);
 }
 } // namespace
 
@@ -107,8 +104,18 @@ std::optional<Resolved> resolve(const ParameterList& list, const juce::String& a
         error << ", got " << number(*value);
         return std::nullopt;
     }
+    // Switches and counted values take whole numbers; rounding 3.7 to a key
+    // or 0.5 to a switch position would guess what was meant.
     const bool whole = p->unit == ParameterUnit::Integer || p->unit == ParameterUnit::OnOff;
-    return Resolved { p, whole ? std::round(*value) : *value };
+    if (whole && *value != std::round(*value))
+    {
+        error = juce::String(p->id) + " takes a whole number";
+        if (hasValueTexts(*p))
+            error << " or one of: " << valueTexts(*p).joinIntoString(", ");
+        error << ", got " << valueText;
+        return std::nullopt;
+    }
+    return Resolved { p, *value };
 }
 
 juce::String describe(const ParameterList& list)

@@ -134,17 +134,11 @@ juce::Image drawPitchPlot(const PitchTrace& trace, int key, int scale, int width
     return image;
 }
 
-bool writePitchPlot(const juce::File& destination, const PitchTrace& trace, int key, int scale, juce::String& error)
+juce::MemoryBlock encodePitchPlot(const PitchTrace& trace, int key, int scale)
 {
     const auto image = drawPitchPlot(trace, key, scale);
-    destination.deleteFile();
-    juce::FileOutputStream stream(destination);
-    juce::PNGImageFormat png;
-    if (!stream.openedOk() || !png.writeImageToStream(image, stream))
-    {
-        error = "could not write " + destination.getFullPathName();
-        return false;
-    }
-    return true;
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream(image, png);
+    return png.getMemoryBlock();
 }
 } // namespace Render

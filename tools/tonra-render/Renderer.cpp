@@ -1,45 +1,78 @@
 #include "Renderer.h"
 
+#include "AudioInput.h"
+#include "OutputFiles.h"
 #include "ParameterSettings.h"
-#include "PitchPlot.h"
 #include "PitchEstimate.h"
+#include "PitchPlot.h"
+#include "files/FileReading.h"
+#include "parameters/TonraParameterList.h"
 #include "presets/PresetManager.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace Render
 {
 namespace
 {
-bool samePath(const juce::File& a, const juce::File& b)
-{
-    if (a == b)
-        return true;
-    if (!a.exists() || !b.exists())
-        return false;
-    char* ra = realpath(a.getFullPathName().toRawUTF8(), nullptr);
-    char* rb = realpath(b.getFullPathName().toRawUTF8(), nullptr);
-    const bool same = ra != nullptr && rb != nullptr && juce::String(ra) == juce::String(rb);
-    std::free(ra);
-    std::free(rb);
-    return same;
-}
-
-// An existing file is replaced only with --force.
-bool refusedWithoutForce(const juce::File& file, bool force, Outcome& refusal)
-{
-    if (!file.exists() || force)
-        return false;
-    refusal = { outputError, file.getFullPathName() + " exists (use --force to replace it)" };
-    return true;
-}
-
 juce::String seconds(double s)
 {
     return juce::String(s, 2) + " s";
 }
+
+juce::String directoryName(const Preset& preset)
+{
+    return preset.directory != nullptr ? juce::String(preset.directory->name) : juce::String();
+}
 } // namespace
+
+juce::String printable(const juce::String& text)
+{
+    juce::String shown;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            shown << "\\x" << juce::String::toHexString((int) c).toUpperCase().paddedLeft('0', 2);
+        else
+            shown << juce::String::charToString(c);
+    }
+    return shown;
+}
+
+juce::String qualifiedName(const Preset& preset)
+{
+    if (preset.isDefault())
+        return preset.name;
+    return directoryName(preset) + "/" + preset.name;
+}
+
+Preset* findPreset(PresetManager& manager, const juce::String& name, juce::String& error, int& exitCode)
+{
+    const auto wanted = name.trim().toUpperCase();
+    std::vector<Preset*> found;
+    {
+        std::lock_guard<std::mutex> guard(manager.presetListLock);
+        for (auto* preset : manager.presets)
+            if (preset->name == wanted || qualifiedName(*preset) == wanted)
+                found.push_back(preset);
+    }
+    if (found.size() == 1)
+        return found.front();
+
+    exitCode = usageError;
+    if (found.empty())
+    {
+        error = "unknown preset \"" + name + "\" (tonra-render --list-presets lists them)";
+        return nullptr;
+    }
+    juce::StringArray names;
+    for (auto* preset : found)
+        names.add(qualifiedName(*preset));
+    error = "\"" + name + "\" names " + juce::String((int) found.size()) + " presets: " + names.joinIntoString(", ")
+            + "; give the folder too, as in \"" + names[0] + "\"";
+    return nullptr;
+}
 
 std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, int blockSize,
                                               const juce::MemoryBlock& state, const juce::String& preset,
@@ -57,11 +90,27 @@ std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, i
     if (!state.isEmpty())
         processor->setStateInformation(state.getData(), (int) state.getSize());
 
-    if (preset.isNotEmpty() && !processor->getPresetManager()->setPreset(preset, true))
+    if (preset.isNotEmpty())
     {
-        error = "unknown preset \"" + preset + "\" (tonra-render --list-presets lists them)";
-        exitCode = usageError;
-        return nullptr;
+        auto& manager = *processor->getPresetManager();
+        auto* chosen = findPreset(manager, preset, error, exitCode);
+        if (chosen == nullptr)
+            return nullptr;
+        const auto problem = manager.problemReading(chosen);
+        if (problem.isNotEmpty())
+        {
+            error = "cannot read the preset " + qualifiedName(*chosen) + ": "
+                    + (chosen->file != juce::File() ? chosen->file.getFullPathName() + " " : juce::String("it ")) + problem;
+            exitCode = inputError;
+            return nullptr;
+        }
+        // A state restored just before may have made this preset current
+        // without its values: the preset asked for is loaded all the same.
+        {
+            std::lock_guard<std::mutex> guard(manager.presetListLock);
+            manager.currentPreset = nullptr;
+        }
+        manager.setPreset(chosen);
     }
 
     auto* list = processor->getKernel()->getParameters();
@@ -126,199 +175,150 @@ void process(TonraProcessor& processor, juce::AudioBuffer<float>& audio, int blo
     audio.makeCopyOf(output, true);
 }
 
-bool writeWav(const juce::File& destination, const juce::AudioBuffer<float>& audio, double sampleRate,
-              bool floatOutput, juce::String& error)
-{
-    const auto temporary = destination.getParentDirectory().getNonexistentChildFile(
-        "." + destination.getFileName() + ".partial", "", false);
-    const int bits = floatOutput ? 32 : 24;
-    bool written = false;
-    {
-        auto stream = std::make_unique<juce::FileOutputStream>(temporary);
-        if (stream->openedOk())
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer(
-                wav.createWriterFor(stream.get(), sampleRate, (unsigned) audio.getNumChannels(), bits, {}, 0));
-            if (writer != nullptr)
-            {
-                stream.release();
-                written = writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()) && writer->flush();
-            }
-        }
-    }
-
-    // Read it back: a full disk or a size limit can fail the final header write.
-    if (written)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader(
-            wav.createReaderFor(new juce::FileInputStream(temporary), true));
-        written = reader != nullptr && reader->lengthInSamples == audio.getNumSamples()
-                  && (int) reader->numChannels == audio.getNumChannels();
-    }
-    if (!written)
-    {
-        temporary.deleteFile();
-        error = "could not write " + destination.getFullPathName() + " (disk full or not writable)";
-        return false;
-    }
-    if (!temporary.moveFileTo(destination))
-    {
-        temporary.deleteFile();
-        error = "could not move the finished file into place at " + destination.getFullPathName();
-        return false;
-    }
-    return true;
-}
-
-bool writePitchCsv(const juce::File& destination, const PitchTrace& trace, juce::String& error)
+juce::String pitchCsv(const PitchTrace& trace)
 {
     juce::String text = "time_s,input_pitch,output_pitch\n";
     for (size_t i = 0; i < trace.seconds.size(); ++i)
         text << juce::String(trace.seconds[i], 4) << "," << juce::String(trace.input[i], 3) << ","
              << juce::String(trace.output[i], 3) << "\n";
-    if (!destination.replaceWithText(text))
-    {
-        error = "could not write " + destination.getFullPathName();
-        return false;
-    }
-    return true;
+    return text;
 }
 
-bool readState(const juce::File& file, juce::MemoryBlock& state, juce::String& error)
+bool readState(const juce::File& file, juce::MemoryBlock& state, juce::String& error, juce::StringArray& warnings)
 {
-    constexpr juce::int64 largest = 1 << 20;
-    if (!file.existsAsFile())
+    const auto read = Files::readRegularFile(file, PluginProcessor::maximumStateBytes);
+    if (!read.ok)
     {
-        error = "no such state file: " + file.getFullPathName();
+        error = read.problem == "does not exist" ? "no such state file: " + file.getFullPathName()
+                                                 : "the state file " + file.getFullPathName() + " " + read.problem;
         return false;
     }
-    if (file.getSize() > largest || !file.loadFileAsData(state))
+    juce::String problem;
+    auto xml = TonraProcessor::parseState(read.data.getData(), (int) read.data.getSize(), &problem);
+    if (xml == nullptr)
     {
-        error = "cannot read the state file " + file.getFullPathName();
+        error = file.getFullPathName() + " is not a QUARVO Tonra state (it " + problem + ")";
         return false;
     }
-    if (TonraProcessor::parseState(state.getData(), (int) state.getSize()) == nullptr)
-    {
-        error = file.getFullPathName() + " is not a QUARVO Tonra state";
-        return false;
-    }
+    TonraParameterList parameters;
+    const auto defaults = [](const Parameter& p) { return p.defaultValue; };
+    for (const auto& note : PluginProcessor::repairStateValues(*xml, parameters, defaults))
+        warnings.add(file.getFileName() + ": " + note);
+    state = read.data;
     return true;
 }
-
-namespace
-{
-bool writeState(TonraProcessor& processor, const juce::File& destination, juce::String& error)
-{
-    if (destination.isDirectory())
-    {
-        error = destination.getFullPathName() + " is a folder";
-        return false;
-    }
-    juce::MemoryBlock state;
-    processor.getStateInformation(state);
-    // replaceWithData writes a temporary file and moves it into place.
-    if (!destination.replaceWithData(state.getData(), state.getSize()))
-    {
-        error = "could not write " + destination.getFullPathName();
-        return false;
-    }
-    return true;
-}
-} // namespace
 
 Outcome saveState(const Request& request)
 {
+    if (request.blockSize < 1 || request.blockSize > largestBlock)
+        return { usageError, "--block must be between 1 and " + juce::String(largestBlock) };
+    OutputFiles outputs(request.force);
+    outputs.protect(request.state, "state given to --state", "--save-state");
+    auto problem = outputs.plan(request.saveState, "--save-state");
+    if (problem.isNotEmpty())
+        return { outputError, problem };
+
+    Outcome outcome;
     juce::MemoryBlock state;
     juce::String error;
-    if (request.state != juce::File() && !readState(request.state, state, error))
-        return { inputError, error };
-    Outcome refusal;
-    if (refusedWithoutForce(request.saveState, request.force, refusal))
-        return refusal;
+    if (request.state != juce::File() && !readState(request.state, state, error, outcome.warnings))
+        return { inputError, error, outcome.warnings };
     int code = ok;
     auto processor = makeProcessor(2, 48000.0, request.blockSize, state, request.preset, request.settings, error, code);
     if (processor == nullptr)
-        return { code, error };
-    if (!writeState(*processor, request.saveState, error))
-        return { outputError, error };
-    return { ok, "Wrote the plug-in state to " + request.saveState.getFullPathName() };
+        return { code, error, outcome.warnings };
+
+    juce::MemoryBlock bytes;
+    processor->getStateInformation(bytes);
+    if (!outputs.write(request.saveState, bytes.getData(), bytes.getSize(), problem) || !outputs.commit(problem))
+        return { outputError, problem, outcome.warnings };
+    outcome.message = "Wrote the plug-in state to " + request.saveState.getFullPathName();
+    return outcome;
 }
 
 Outcome renderFile(const Request& request, const std::function<void(double)>& progress)
 {
-    if (!request.input.existsAsFile())
+    if (request.blockSize < 1 || request.blockSize > largestBlock)
+        return { usageError, "--block must be between 1 and " + juce::String(largestBlock) };
+    if (!request.input.exists())
         return { inputError, "no such file: " + request.input.getFullPathName() };
-    if (samePath(request.input, request.output))
-        return { outputError, "the output would overwrite the input: " + request.output.getFullPathName() };
-    Outcome refusal;
-    if (refusedWithoutForce(request.output, request.force, refusal))
-        return refusal;
-    if (request.output.isDirectory())
-        return { outputError, request.output.getFullPathName() + " is a folder" };
-    if (!request.output.getParentDirectory().isDirectory())
-        return { outputError, "no such folder: " + request.output.getParentDirectory().getFullPathName() };
-    if (request.blockSize < 1 || request.blockSize > 65536)
-        return { usageError, "--block must be between 1 and 65536" };
-    if (request.saveState != juce::File() && refusedWithoutForce(request.saveState, request.force, refusal))
-        return refusal;
 
+    // Every output is checked before any work starts.
+    OutputFiles outputs(request.force);
+    outputs.protect(request.input, "input");
+    outputs.protect(request.state, "state given to --state", "--save-state");
+    const std::pair<juce::File, const char*> targets[] = {
+        { request.output, "OUT" },
+        { request.saveState, "--save-state" },
+        { request.pitchCsv, "--pitch-csv" },
+        { request.plot, "--plot" },
+    };
+    for (const auto& [file, option] : targets)
+    {
+        if (file == juce::File())
+            continue;
+        const auto problem = outputs.plan(file, option);
+        if (problem.isNotEmpty())
+            return { outputError, problem };
+    }
+
+    Outcome outcome;
     juce::MemoryBlock state;
     juce::String error;
-    if (request.state != juce::File() && !readState(request.state, state, error))
-        return { inputError, error };
+    if (request.state != juce::File() && !readState(request.state, state, error, outcome.warnings))
+        return { inputError, error, outcome.warnings };
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(request.input));
-    if (reader == nullptr)
-        return { inputError, "cannot read " + request.input.getFullPathName()
-                                 + " (not a WAV, AIFF, FLAC or Ogg Vorbis file, or damaged)" };
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return { inputError, request.input.getFileName() + " has " + juce::String(reader->numChannels)
-                                 + " channels; tonra-render takes mono or stereo" };
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return { inputError, request.input.getFileName() + " is too long" };
-
-    const int channels = (int) reader->numChannels;
-    const int length = (int) reader->lengthInSamples;
-    const double sampleRate = reader->sampleRate;
-    juce::AudioBuffer<float> audio(channels, length);
-    if (!reader->read(&audio, 0, length, 0, true, true))
-        return { inputError, "cannot read the audio of " + request.input.getFullPathName() };
+    AudioInput::Audio input;
+    auto read = AudioInput::read(request.input, input);
+    outcome.warnings.addArray(input.warnings);
+    if (read.exitCode != ok)
+        return { read.exitCode, read.message, outcome.warnings };
+    auto& audio = input.samples;
+    const int channels = audio.getNumChannels();
+    const int length = audio.getNumSamples();
+    const double sampleRate = input.sampleRate;
 
     int code = ok;
     auto processor = makeProcessor(channels, sampleRate, request.blockSize, state, request.preset, request.settings,
                                    error, code);
     if (processor == nullptr)
-        return { code, error };
+        return { code, error, outcome.warnings };
 
     const int latency = processor->getKernel()->getLatency();
     const bool wantTrace = request.pitchCsv != juce::File() || request.plot != juce::File();
-    juce::AudioBuffer<float> input;
+    juce::AudioBuffer<float> dry;
     if (wantTrace)
-        input.makeCopyOf(audio);
+        dry.makeCopyOf(audio);
     const double started = juce::Time::getMillisecondCounterHiRes();
     process(*processor, audio, request.blockSize, progress);
     const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     PitchTrace trace;
     if (wantTrace)
-        trace = PitchEstimate::trace(input, audio, sampleRate);
+        trace = PitchEstimate::trace(dry, audio, sampleRate);
 
-    if (!writeWav(request.output, audio, sampleRate, request.floatOutput, error))
-        return { outputError, error };
-    if (request.saveState != juce::File() && !writeState(*processor, request.saveState, error))
-        return { outputError, error };
-    if (request.pitchCsv != juce::File() && !writePitchCsv(request.pitchCsv, trace, error))
-        return { outputError, error };
-    if (request.plot != juce::File())
+    // Everything is made before anything takes a real name.
+    juce::String problem;
+    bool written = outputs.writeWav(request.output, audio, sampleRate, request.floatOutput, problem);
+    if (written && request.saveState != juce::File())
+    {
+        juce::MemoryBlock bytes;
+        processor->getStateInformation(bytes);
+        written = outputs.write(request.saveState, bytes.getData(), bytes.getSize(), problem);
+    }
+    if (written && request.pitchCsv != juce::File())
+    {
+        const auto text = pitchCsv(trace);
+        written = outputs.write(request.pitchCsv, text.toRawUTF8(), text.getNumBytesAsUTF8(), problem);
+    }
+    if (written && request.plot != juce::File())
     {
         auto* key = processor->getTreeState().getRawParameterValue("Key");
         auto* scale = processor->getTreeState().getRawParameterValue("Scale");
-        if (!writePitchPlot(request.plot, trace, int(key->load()), int(scale->load()), error))
-            return { outputError, error };
+        const auto png = encodePitchPlot(trace, int(key->load()), int(scale->load()));
+        written = outputs.write(request.plot, png.getData(), png.getSize(), problem);
     }
+    if (!written || !outputs.commit(problem))
+        return { outputError, problem, outcome.warnings };
 
     const double duration = double(length) / sampleRate;
     const auto* current = processor->getPresetManager()->currentPreset;
@@ -326,6 +326,7 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
     summary << request.input.getFileName() << ": " << seconds(duration) << " of audio in " << seconds(elapsed) << " ("
             << juce::String(elapsed > 0.0 ? duration / elapsed : 0.0, 1) << "x real time), latency of " << latency
             << " samples removed, preset " << (current != nullptr ? juce::String(current->name) : juce::String("Default"));
-    return { ok, summary };
+    outcome.message = summary;
+    return outcome;
 }
 } // namespace Render

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+class Preset;
+class PresetManager;
+
 // Runs the plug-in's processor over audio, as a host with delay compensation
 // would: the reported latency is removed from the start and the tail flushed,
 // so the output lines up with the input sample for sample.
@@ -39,8 +42,11 @@ struct Request
 struct Outcome
 {
     int exitCode = ok;
-    juce::String message; // the error, or the one-line summary
+    juce::String message;   // the error, or the one-line summary
+    juce::StringArray warnings; // things the user should know even when it worked
 };
+
+constexpr int largestBlock = 65536;
 
 // Input and output pitch (MIDI note numbers, -1500 for none) at each analysis frame
 // of the measured audio.
@@ -51,17 +57,26 @@ struct PitchTrace
     std::vector<float> output;
 };
 
+// The preset that `name` names: "NAME" or "FOLDER/NAME" as --list-presets
+// shows them, letter case ignored. Null with `error` and `exitCode` set when
+// no preset or more than one has that name.
+Preset* findPreset(PresetManager& manager, const juce::String& name, juce::String& error, int& exitCode);
+// "FACTORY/CHIPMUNK", "USER/MY TAKE"; the built-in default is "DEFAULT".
+juce::String qualifiedName(const Preset& preset);
+
 // A processor set up for `channels` at `sampleRate`, with a saved plug-in
 // state (may be empty), a preset and "Id=Value" settings applied in that
-// order and the smoothing already settled on them.
+// order and the smoothing already settled on them. A preset that cannot be
+// read is an error, not the default settings under its name.
 std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, int blockSize,
                                               const juce::MemoryBlock& state, const juce::String& preset,
                                               const juce::StringArray& settings, juce::String& error,
                                               int& exitCode);
 
-// Reads a plug-in state file; false (with `error`) if it is missing or is not
-// a state of this plug-in.
-bool readState(const juce::File& file, juce::MemoryBlock& state, juce::String& error);
+// Reads a plug-in state file; false (with `error`) if it is missing, is not
+// a regular file, is too large or is not a state of this plug-in. Values
+// the plug-in will not take as they stand are reported in `warnings`.
+bool readState(const juce::File& file, juce::MemoryBlock& state, juce::String& error, juce::StringArray& warnings);
 
 // Writes the plug-in state for the request's state, preset and settings, as a
 // host would store it in a project, without rendering anything.
@@ -74,10 +89,10 @@ void process(TonraProcessor& processor, juce::AudioBuffer<float>& audio, int blo
 
 Outcome renderFile(const Request& request, const std::function<void(double)>& progress);
 
-// Writes `audio` as WAV (24-bit, or 32-bit float) through a temporary file
-// beside `destination` that replaces it only once complete and verified.
-bool writeWav(const juce::File& destination, const juce::AudioBuffer<float>& audio, double sampleRate,
-              bool floatOutput, juce::String& error);
+// The pitch trace as CSV text.
+juce::String pitchCsv(const PitchTrace& trace);
 
-bool writePitchCsv(const juce::File& destination, const PitchTrace& trace, juce::String& error);
+// `text` safe to print on a terminal: control characters (escape
+// sequences, line breaks in file names) are shown as \xHH.
+juce::String printable(const juce::String& text);
 } // namespace Render

@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     // A file-size limit must fail a write, not kill the process half-way.
     std::signal(SIGXFSZ, SIG_IGN);
+    CommandLine::prepareProcess();
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
