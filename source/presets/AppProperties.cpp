@@ -72,23 +72,31 @@ void AppProperties::open(const juce::File& settingsFile)
         return;
     file = settingsFile;
     file.getParentDirectory().createDirectory();
-    reload();
-    setValue(applicationNameKey, applicationName);
-    saveIfNeeded();
+    // A file that cannot be read is left alone here: it may be another
+    // version's. Saving favourites later replaces it (unless it is not a
+    // regular file, which is never replaced).
+    if (reload())
+    {
+        setValue(applicationNameKey, applicationName);
+        saveIfNeeded();
+    }
 }
 
-void AppProperties::reload()
+bool AppProperties::reload()
 {
-    if (file == juce::File() || !file.exists())
-        return;
+    if (file == juce::File())
+        return false;
+    if (!file.exists() && !file.isSymbolicLink())
+        return true;
     auto read = Files::readRegularFile(file, maximumSettingsBytes);
     juce::StringPairArray loaded(false);
     juce::String problem;
     if (!read.ok || !decode(read.data, loaded, problem))
-        return; // unreadable: what is known stays as it is
+        return false; // unreadable: what is known stays as it is
     // Values from the file are laid over the known ones, as JUCE does.
     for (const auto& key : loaded.getAllKeys())
         values.set(key, loaded[key]);
+    return true;
 }
 
 void AppProperties::setValue(const juce::String& key, const juce::String& value)

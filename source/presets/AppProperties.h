@@ -46,7 +46,8 @@ public:
 
 private:
     void open(const juce::File& settingsFile);
-    void reload();
+    // False when the file exists but could not be read.
+    bool reload();
     void setValue(const juce::String& key, const juce::String& value);
     void saveIfNeeded();
 

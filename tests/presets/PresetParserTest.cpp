@@ -1,6 +1,7 @@
 #include "PresetTestSupport.h"
 
 #include "presets/PresetParser.h"
+#include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -120,13 +121,18 @@ TEST_F(ParserFixture, ReadsNumbersAsTextAndSkipsWhatIsNotAValue)
                                       "<key>Formant</key><real>nan</real>"
                                       "<key>Stereo</key><real>abc</real>"
                                       "<key>OutputGain</key><real/>"
+                                      "<key>UnisonDetune</key><real>5-3</real>"
+                                      "<key>UnisonStereo</key><real>e5</real>"
+                                      "<key>VibratoAmount</key><real>1.2.3</real>"
+                                      "<key>VibratoAttack</key><real>inf</real>"
                                       "<key>Scale</key><string/>"
                                       "<key>NoSuchParameter</key><real>7</real>"
                                       "<key>UnisonVoiceCount</key><string>5</string>"
                                       "<key/><real>1</real>"));
     EXPECT_EQ(valueOf(data.tree, "DryWet").toString(), "42");
     EXPECT_EQ(valueOf(data.tree, "Pitch").toString(), "-3.5");
-    for (const char* untouched : { "Formant", "Stereo", "OutputGain", "Scale", "UnisonVoiceCount" })
+    for (const char* untouched : { "Formant", "Stereo", "OutputGain", "Scale", "UnisonVoiceCount", "UnisonDetune",
+                                   "UnisonStereo", "VibratoAmount", "VibratoAttack" })
         EXPECT_EQ(valueOf(data.tree, untouched), valueOf(defaults, untouched)) << untouched;
     EXPECT_FALSE(data.tree.getChildWithProperty("id", "NoSuchParameter").isValid());
     EXPECT_TRUE(data.extraStrings.empty());
@@ -140,6 +146,9 @@ TEST_F(ParserFixture, UnreadableDocumentsGiveTheUnchangedState)
         "<plist version=\"1.0\"><dict><key>DryWet</key><real>5</real>", // truncated
         "<plist version=\"1.0\"/>",                                      // no dict
         juce::String::repeatedString("<a>", 100000) + "<key>DryWet</key><real>5</real>",
+        hostile::preset(hostile::nested(40000, hostile::Disguise::comments)),
+        hostile::preset(hostile::nested(40000, hostile::Disguise::attributes)),
+        hostile::preset(hostile::nested(40000, hostile::Disguise::cdata)),
         "<!DOCTYPE p [<!ENTITY a \"&a;\">]><plist><dict><key>DryWet</key><real>&a;</real></dict></plist>",
     };
     for (const auto& text : texts)

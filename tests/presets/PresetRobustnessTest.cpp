@@ -1,11 +1,130 @@
 #include "PresetTestSupport.h"
 
+#include "support/ChildProcessFolder.h"
+#include "support/HostileXml.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace presettest;
+
+namespace
+{
+// What a file is and holds, to tell that reading it changed nothing.
+juce::String fingerprint(const juce::File& file)
+{
+    struct stat info {};
+    if (::lstat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return "missing";
+    juce::String print = juce::String((int) (info.st_mode & S_IFMT)) + "/" + juce::String((juce::int64) info.st_size)
+                         + "/" + juce::String((juce::int64) info.st_mtime);
+    if (S_ISREG(info.st_mode))
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData(bytes);
+        print << "/" << bytes.toBase64Encoding();
+    }
+    return print;
+}
+} // namespace
+
+TEST(PresetRobustness, HostileUserPresetsListLoadAsTheDefaultStateAndSayWhy)
+{
+    ScopedFolders folders;
+    const auto dir = folders.userPresets();
+    dir.createDirectory();
+    using hostile::Disguise;
+
+    struct Case
+    {
+        const char* name; // the file's name, upper case as listed
+        std::function<void(const juce::File&)> make;
+        const char* problem;        // what problemReading() says; empty: readable
+        std::map<const char*, float> loaded; // values that differ from the defaults once loaded
+    };
+    const auto text = [](const juce::String& t) { return [t](const juce::File& f) { writeFile(f, t); }; };
+    const std::vector<Case> cases = {
+        { "NESTED", text(hostile::preset(hostile::nested(100000))), "nested deeper than 32 levels", {} },
+        { "BEHIND COMMENTS", text(hostile::preset(hostile::nested(40000, Disguise::comments))), "nested deeper", {} },
+        { "BEHIND ATTRIBUTES", text(hostile::preset(hostile::nested(40000, Disguise::attributes))), "nested deeper", {} },
+        { "BEHIND CDATA", text(hostile::preset(hostile::nested(40000, Disguise::cdata))), "nested deeper", {} },
+        { "ENTITIES",
+          text("<!DOCTYPE p [<!ENTITY a \"&a;&a;\">]><plist><dict><key>DryWet</key><real>&a;</real></dict></plist>"),
+          "document type", {} },
+        { "HUGE", text(presetText(juce::String::repeatedString("<key>DryWet</key><real>5</real>", 40000))),
+          "larger than 1 MB", {} },
+        { "ZERO", [](const juce::File& f) { juce::File("/dev/zero").createSymbolicLink(f, true); },
+          "not a regular file", {} },
+        { "PIPE", [](const juce::File& f) { ::mkfifo(f.getFullPathName().toRawUTF8(), 0644); }, "not a regular file", {} },
+        { "NO DICT", text("<plist version=\"1.0\"/>"), "holds no settings", {} },
+        { "NOT A NUMBER", text(hostile::preset("<key>OutputGain</key><real>nan</real><key>Pitch</key><real>5-3</real>")),
+          "", { { "DryWet", 5.0f } } },
+        { "PLAIN", text(hostile::preset("<key>OutputGain</key><real>-3</real>")), "",
+          { { "DryWet", 5.0f }, { "OutputGain", -3.0f } } },
+    };
+    std::map<juce::String, juce::String> before;
+    for (const auto& c : cases)
+    {
+        const auto file = dir.getChildFile(juce::String(c.name).toLowerCase() + ".tnprs");
+        c.make(file);
+        before[c.name] = fingerprint(file);
+    }
+
+    // Listing, the background category pass and loading read every one of
+    // them; none may crash, hang or be changed.
+    Library library;
+    const auto defaults = makeDefaultState(library.processor.parameters);
+    for (const auto& c : cases)
+    {
+        auto* preset = library.find(c.name, Preset::Kind::User);
+        ASSERT_NE(preset, nullptr) << c.name;
+        const auto problem = library.manager->problemReading(preset);
+        EXPECT_EQ(problem.isEmpty(), juce::String(c.problem).isEmpty()) << c.name << ": " << problem;
+        EXPECT_TRUE(problem.contains(c.problem)) << c.name << ": " << problem;
+
+        ASSERT_TRUE(library.manager->setPreset(preset)) << c.name;
+        auto expected = defaults.createCopy();
+        for (const auto& [id, value] : c.loaded)
+            setValue(expected, id, value);
+        for (auto* p : library.processor.parameters.dspParameters)
+            EXPECT_EQ(float(valueOf(library.processor.state, p->id)), float(valueOf(expected, p->id)))
+                << c.name << " " << p->id;
+    }
+    library.manager.reset(); // waits for the category pass
+    for (const auto& c : cases)
+        EXPECT_EQ(fingerprint(dir.getChildFile(juce::String(c.name).toLowerCase() + ".tnprs")), before[c.name]) << c.name;
+}
+
+TEST(PresetRobustness, SavingOnAFullDiskReportsFailureAndKeepsThePreviousPreset)
+{
+    ChildProcessFolder shared("tonra-preset-full-disk");
+    const auto child = [&] {
+        setenv("TONRA_DOCUMENTS_DIR", shared.folder.getFullPathName().toRawUTF8(), 1);
+        Library library;
+        int failures = library.manager->savePresetAs("Take", {}) ? 0 : 1;
+        setValue(library.processor.state, "DryWet", 12.5f);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 200, 200 };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        failures += library.manager->savePresetAs("Take", {}) ? 10 : 0;
+        failures += library.manager->savePresetAs("Other", {}) ? 100 : 0;
+        std::exit(failures);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+    const auto presets = shared.folder.getChildFile("QUARVO/QUARVO Tonra/Presets");
+    const auto take = presets.getChildFile("Take.tnprs");
+    EXPECT_TRUE(take.loadFileAsString().contains("<key>DryWet</key>\r\n    <real>100</real>")) << take.loadFileAsString();
+    juce::StringArray names;
+    for (const auto& f : presets.findChildFiles(juce::File::findFiles, false, "*"))
+        names.add(f.getFileName());
+    EXPECT_EQ(names, juce::StringArray("Take.tnprs")); // no "Other", no temporary
+}
 
 TEST(PresetRobustness, BrokenUserFilesListAndLoadAsTheDefaultState)
 {
