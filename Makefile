@@ -13,13 +13,13 @@ DEMO_DIR    ?= demo
 
 ARTEFACTS = $(BUILD)/source/QUARVOTonra_artefacts/$(BUILD_TYPE)
 
-.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors benchmark pictures ardour-compare clean
+.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors sanitize-files benchmark pictures ardour-compare clean
 
 demo: install render-demo
 
 # The sanitizer runs first, so that the whole suite's summary closes the output.
 test: build
-	$(MAKE) --no-print-directory sanitize
+	$(MAKE) --no-print-directory sanitize sanitize-files
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 setup:
@@ -75,6 +75,21 @@ sanitize-editors: setup
 	    xvfb-run -a -s "-screen 0 1920x1080x24" \
 	    $(BUILD)-asan-plugin/tests/tonra_host_tests_artefacts/RelWithDebInfo/tonra_host_tests --gtest_filter='*HostedEditor*'
 
+# The hostile-input tables under AddressSanitizer and its leak checker: the
+# readers and writers of states, presets, settings and audio in process,
+# tonra-render as a process, and the VST3 and LV2 as a host loads them. A
+# crash on a hostile file must show here, not on a user's machine.
+HOSTILE_PLUGIN_TESTS = FileReading*:FileWriting*:XmlReading*:NumberText*:StateRestore*:PresetRobustness*:ParserFixture*:AppProperties*
+
+sanitize-files: setup
+	cmake -S . -B $(BUILD)-asan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DTONRA_BUILD_BENCHMARKS=OFF -DTONRA_SANITIZE=address
+	cmake --build $(BUILD)-asan-plugin -j $(JOBS) --target tonra_plugin_tests tonra_render_tests tonra_host_tests
+	ASAN_OPTIONS=detect_leaks=1 $(BUILD)-asan-plugin/tests/tonra_plugin_tests --gtest_filter='$(HOSTILE_PLUGIN_TESTS)'
+	ASAN_OPTIONS=detect_leaks=1 $(BUILD)-asan-plugin/tests/tonra_render_tests --gtest_filter='HostileInput*:RenderProcess*'
+	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/host/lsan-lv2-host.supp \
+	    $(BUILD)-asan-plugin/tests/tonra_host_tests_artefacts/RelWithDebInfo/tonra_host_tests --gtest_filter='*HostileFiles*'
+
 # The LV2 and the VST3 in Ardour 7, headless: session, preset, save, reopen,
 # export, compared with tonra-render (installs Debian's ardour; not in CI).
 ardour-compare: build
@@ -91,4 +106,4 @@ benchmark: build
 	$(BUILD)/benchmarks/tonra_benchmarks --benchmark_counters_tabular=true
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-asan-plugin

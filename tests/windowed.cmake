@@ -11,7 +11,8 @@ if(TONRA_XVFB_RUN AND TONRA_XWININFO)
     add_test(NAME standalone_window_opens_idles_and_closes
              COMMAND "${TONRA_XVFB_RUN}" -a -s "-screen 0 1920x1080x24"
                      bash "${CMAKE_CURRENT_SOURCE_DIR}/host/standalone-window.sh" "${TONRA_STANDALONE}" 10 2)
-    set_tests_properties(standalone_window_opens_idles_and_closes PROPERTIES LABELS host TIMEOUT 120)
+    set_tests_properties(standalone_window_opens_idles_and_closes PROPERTIES
+        LABELS host ENVIRONMENT "TONRA_INFO_URL=" TIMEOUT 120)
 endif()
 if(TONRA_XVFB_RUN)
     add_test(NAME hosted_editors_open_automate_and_reopen

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,13 +83,15 @@ extern "C" void removeTemporariesAndEnd(int signalNumber)
 // leaves room for its temporary.
 juce::String temporaryNameCandidate()
 {
-    static std::atomic<unsigned> counter { 0 };
-    thread_local std::mt19937 generator(std::random_device {}() ^ (unsigned) ::getpid() ^ (counter++ * 2654435761u));
+    // Unpredictable enough to avoid collisions between processes and
+    // threads; O_EXCL settles the rest.
+    static std::atomic<juce::uint32> counter { 0 };
+    juce::Random random(juce::Time::getHighResolutionTicks() ^ ((juce::int64) ::getpid() << 32)
+                        ^ (juce::int64) (counter++ * 2654435761u));
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<int> pick(0, (int) sizeof(alphabet) - 2);
     juce::String name(".tonra-");
     for (int i = 0; i < 8; ++i)
-        name << alphabet[pick(generator)];
+        name << alphabet[random.nextInt((int) sizeof(alphabet) - 1)];
     return name;
 }
 

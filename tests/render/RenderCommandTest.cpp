@@ -1,6 +1,7 @@
 #include "Demo.h"
 #include "Renderer.h"
 #include "parameters/TonraParameterList.h"
+#include "RenderTestSupport.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,25 +13,7 @@
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runRenderer(const juce::StringArray& arguments)
-{
-    juce::StringArray command { TONRA_RENDER_EXECUTABLE };
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return {};
-    Run run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
+using rendertest::runRenderer;
 
 class RenderCommand : public ::testing::Test
 {
