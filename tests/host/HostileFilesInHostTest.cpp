@@ -101,8 +101,7 @@ TEST_P(HostileFilesInHost, OpensAndRefusesAHostileProjectStateLeavingEverythingA
     auto* key = findParameter(*plugin, "Key");
     ASSERT_NE(key, nullptr);
     key->setValueNotifyingHost(5.0f / 11.0f); // F, of C to B
-    // The library's background pass reads every user preset.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    // The library read every user preset when the plug-in was made.
 
     plugin->prepareToPlay(48000.0, 256);
     juce::AudioBuffer<float> buffer(2, 256);

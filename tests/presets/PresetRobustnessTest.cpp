@@ -76,7 +76,7 @@ TEST(PresetRobustness, HostileUserPresetsListLoadAsTheDefaultStateAndSayWhy)
         before[c.name] = fingerprint(file);
     }
 
-    // Listing, the background category pass and loading read every one of
+    // Listing (which reads each file's categories) and loading read every one of
     // them; none may crash, hang or be changed.
     Library library;
     const auto defaults = makeDefaultState(library.processor.parameters);
@@ -96,7 +96,7 @@ TEST(PresetRobustness, HostileUserPresetsListLoadAsTheDefaultStateAndSayWhy)
             EXPECT_EQ(float(valueOf(library.processor.state, p->id)), float(valueOf(expected, p->id)))
                 << c.name << " " << p->id;
     }
-    library.manager.reset(); // waits for the category pass
+    library.manager.reset();
     for (const auto& c : cases)
         EXPECT_EQ(fingerprint(dir.getChildFile(juce::String(c.name).toLowerCase() + ".tnprs")), before[c.name]) << c.name;
 }
