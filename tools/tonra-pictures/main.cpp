@@ -8,6 +8,7 @@
 // so the user's presets and favourites are neither shown nor touched.
 
 #include "FontData.h"
+#include "files/FileWriting.h"
 #include "editor/lookandfeel/ButtonLookAndFeel.h"
 #include "editor/TonraEditor.h"
 #include "editor/lookandfeel/CommonLookAndFeel.h"
@@ -40,12 +41,11 @@ public:
 
 bool writePng(const juce::Image& image, const juce::File& file)
 {
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (!out.openedOk())
+    juce::MemoryOutputStream out;
+    if (!juce::PNGImageFormat().writeImageToStream(image, out))
         return false;
-    juce::PNGImageFormat png;
-    return png.writeImageToStream(image, out);
+    juce::String problem;
+    return Files::writeFile(file, out.getData(), out.getDataSize(), true, problem);
 }
 
 // The controls' look-and-feels on their own: knobs at minimum, middle and

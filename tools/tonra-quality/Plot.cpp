@@ -1,6 +1,7 @@
 #include "Plot.h"
 
 #include "dsp/MusicUtils.h"
+#include "files/FileWriting.h"
 #include "parameters/Units.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -86,9 +87,9 @@ void plotPitch(const std::string& file, const std::string& title, const PitchTra
                    juce::Justification::centred);
 
     juce::File target = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(file));
-    target.deleteFile();
-    juce::FileOutputStream stream(target);
-    if (stream.openedOk())
-        juce::PNGImageFormat().writeImageToStream(image, stream);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream(image, png);
+    juce::String problem;
+    Files::writeFile(target, png.getData(), png.getDataSize(), true, problem);
 }
 } // namespace Quality
