@@ -27,8 +27,10 @@ double energy(const float* a, long n)
     return double(dot(a, a, n));
 }
 
-// A shorter period that repeats nearly as well as its double is the real one.
-constexpr float octaveDownPreference = 0.9f;
+// A period that repeats as well as its double (within this much) is the
+// real one: a voice whose second harmonic is strong repeats well after half
+// its period too, but clearly less well than after a whole one.
+constexpr float sameClarity = 0.02f;
 // A longer period must repeat clearly better to replace the tracked one.
 constexpr float clearlyBetter = 0.1f;
 } // namespace
@@ -241,7 +243,7 @@ bool CycleTracker::startRun(const InputHistory& input, int64_t end, double perio
     if (previous.lag * 0.5 >= minPeriod)
     {
         const Lag half = searchAround(input, anchor, previous.lag * 0.5, narrowSpread, false);
-        if (!half.atEdge && half.clarity >= octaveDownPreference * previous.clarity)
+        if (!half.atEdge && half.clarity >= previous.clarity - sameClarity)
             previous = half;
     }
     if (previous.lag < minPeriod || previous.lag > maxPeriod)
@@ -306,7 +308,7 @@ void CycleTracker::detected(const InputHistory& input, int64_t end, float note, 
     if (proposed.atEdge)
         return;
     const bool shorter = proposed.lag < current.lag;
-    if ((shorter && proposed.clarity >= octaveDownPreference * current.clarity) ||
+    if ((shorter && proposed.clarity >= current.clarity - sameClarity) ||
         proposed.clarity > current.clarity + clearlyBetter)
     {
         endRun();

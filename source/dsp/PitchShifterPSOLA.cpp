@@ -81,7 +81,8 @@ void PitchShifterPSOLA::clear()
 void PitchShifterPSOLA::decide(int64_t from, int64_t to, const Parameters& parameters)
 {
     const InputHistory& input = histories[0];
-    const int64_t detectionStep = std::max<int64_t>(int64_t(analysisLength) / detectionsPerFrame, hop);
+    const int64_t detections = realTime ? realTimeDetectionsPerFrame : detectionsPerFrame;
+    const int64_t detectionStep = std::max<int64_t>(int64_t(analysisLength) / detections, hop);
     const long delay = latency();
 
     PitchShifterPSOLAVoice::Context context;

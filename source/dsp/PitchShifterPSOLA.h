@@ -49,10 +49,13 @@ public:
 
     // Decision points per analysis length (four times as many in real-time
     // mode, where a decision step adds to what is heard late), and runs of
-    // the frame detector per analysis length.
+    // the frame detector per analysis length: once is enough with the
+    // look-ahead, which lets the tracker trace a voice back to its onset;
+    // twice in real-time mode, where the onset cannot be gone back to.
     static constexpr int64_t decisionsPerFrame = 16;
     static constexpr int64_t realTimeDecisionsPerFrame = 64;
-    static constexpr int64_t detectionsPerFrame = 2;
+    static constexpr int64_t detectionsPerFrame = 1;
+    static constexpr int64_t realTimeDetectionsPerFrame = 2;
 
     explicit PitchShifterPSOLA(size_t voiceCount = 10, bool perVoiceBuffers = false);
     ~PitchShifterPSOLA() override;
