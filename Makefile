@@ -13,7 +13,7 @@ DEMO_DIR    ?= demo
 
 ARTEFACTS = $(BUILD)/source/QUARVOTonra_artefacts/$(BUILD_TYPE)
 
-.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors sanitize-files benchmark pictures ardour-compare clean
+.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors sanitize-files benchmark quality pictures ardour-compare clean
 
 demo: install render-demo
 
@@ -108,6 +108,12 @@ pictures: configure
 
 benchmark: build
 	$(BUILD)/benchmarks/tonra_benchmarks --benchmark_counters_tabular=true
+
+# The voice DSP's quality on voices with a known pitch: a table of pitch
+# errors and energy between the harmonics, and a pitch plot per case in quality/.
+quality: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tonra-quality
+	$(BUILD)/tools/tonra-quality/tonra-quality --out quality
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-asan-plugin

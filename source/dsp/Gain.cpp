@@ -1,12 +1,13 @@
 #include "dsp/Gain.h"
 
 #include "dsp/SignalProcessing.h"
+#include "parameters/Units.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float lnTenOverTwenty = 0.115129254758358f;
+constexpr float lnTenOverTwenty = float(Units::lnTenOverTwenty);
 }
 
 float Gain::factorOf(float decibels)
@@ -34,7 +35,7 @@ void Gain::process(float* buffer, unsigned long frames, GainParameters p)
     // the same value for every sample of a constant buffer.
     const float factor = p.gain.hasBuffer
                              ? factorOf(p.gain.buffer[0])
-                             : float(std::exp((double(p.gain.value + 100.0f) - 100.0) * 0.11512925464970002));
+                             : float(std::exp((double(p.gain.value + 100.0f) - 100.0) * Units::lnTenOverTwenty));
     if (factor != 1.0f)
         SignalProcessing::mul_s(buffer, factor, buffer, frames);
 }

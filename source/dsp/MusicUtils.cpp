@@ -1,6 +1,6 @@
 #include "dsp/MusicUtils.h"
 
-#include "parameters/GenericTemplates.h"
+#include "parameters/Units.h"
 
 #include <cmath>
 
@@ -24,15 +24,16 @@ const std::map<std::string, std::vector<float>> scalesIntervals = {
 
 float frequencyToNote(float hz)
 {
-    return GenericTemplates::frequencyToNote(hz);
+    return Units::frequencyToNote(hz);
 }
 
 float noteToFrequency(float note)
 {
-    if (note <= -1500.0f)
+    // Past these the exponential leaves float's range.
+    if (note <= Units::noPitch)
         return 0.0f;
     if (note > 1499.0f)
         return 3.282408e38f;
-    return GenericTemplates::noteToFrequency(note);
+    return Units::noteToFrequency(note);
 }
 } // namespace MusicUtils

@@ -8,6 +8,7 @@
 #include "dsp/PitchShifterPSOLAVoice.h"
 #include "dsp/PitchTracking.h"
 #include "dsp/ProcessBlock.h"
+#include "parameters/Units.h"
 
 #include <cstdint>
 #include <memory>
@@ -117,5 +118,5 @@ private:
     int64_t pendingFrames = 0; // the current block's length: the clock moves on by it
     int64_t hop = 128;
     long latency() const { return realTime ? 0 : long(analysisLength); }
-    float detectedNote = -1500.0f;
+    float detectedNote = Units::noPitch;
 };

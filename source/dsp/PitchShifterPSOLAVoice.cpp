@@ -103,6 +103,7 @@ void PitchShifterPSOLAVoice::clear()
 {
     grains.clear();
     correction = Glide();
+    replayLag = 0.0;
     outputPeriod = 200.0f;
     outputNote = Units::noPitch;
     inputNote = Units::noPitch;
@@ -340,14 +341,24 @@ void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& 
         {
             // No look-ahead: the grain starts on cycle starts already heard
             // and is read forward as the input arrives, every read behind
-            // the output. It mixes the two cycles around the point one
-            // period (and the reads' margins) before its start, so that what
-            // it replays moves on smoothly with time, a period late.
+            // the output. It mixes the two cycles around the point a little
+            // more than a period (and the reads' margins) before its start,
+            // so that what it replays moves on smoothly with time. That lag
+            // eases towards its goal slowly: a lag that followed every
+            // swing of a vibrato would bend the pitch like a moving
+            // microphone. It grows at once when a falling pitch needs it.
             const double span = fallTo - riseFrom;
             const double bound = riseFrom - margin - std::max(0.0, span * (rate - 1.0)) - std::fabs(stereo);
-            CycleTracker::Location around = tracker.locate(bound - inPeriod, lookAhead(context));
+            const double needed = replayHeadroom * inPeriod;
+            const bool continuing = !grains.empty() && grains.back().voiced && replayLag > 0.0;
+            if (!continuing || replayLag < needed)
+                replayLag = replayGoal * inPeriod;
+            else
+                replayLag += (replayGoal * inPeriod - replayLag) *
+                             std::min(1.0, (peak - previousPeak) / (replaySettling * sampleRate));
+            CycleTracker::Location around = tracker.locate(bound - replayLag, lookAhead(context));
             if (around.voiced && around.next > bound)
-                around = tracker.locate(bound - inPeriod - (around.next - bound), lookAhead(context));
+                around = tracker.locate(bound - replayLag - (around.next - bound), lookAhead(context));
             ok = around.voiced && around.next <= bound && bound - around.next <= 2.0 * inPeriod;
             if (ok)
             {

@@ -6,6 +6,7 @@
 #include "dsp/PSOLAGrainData.h"
 #include "dsp/PitchShifterPSOLAParameters.h"
 #include "dsp/ProcessBlock.h"
+#include "parameters/Units.h"
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,12 @@ public:
     };
 
     static constexpr double minimumOutputPeriod = 6.0;
+    // Real-time mode replays the input this many periods late: at least the
+    // headroom (the cycle replayed must be whole), easing towards the goal
+    // over the settling time (seconds), slower than any vibrato.
+    static constexpr double replayHeadroom = 1.02;
+    static constexpr double replayGoal = 1.08;
+    static constexpr double replaySettling = 0.15;
     static constexpr size_t maxScaleDegrees = 24;
     static constexpr unsigned long maxRenderChannels = 8;
 
@@ -160,6 +167,7 @@ private:
 
     std::vector<PSOLA::OutputGrainData> grains;
     std::vector<Buffer<float>> ownBuffers;
-    float outputNote = -1500.0f;
-    float inputNote = -1500.0f;
+    double replayLag = 0.0; // real-time mode: how far behind the grains read
+    float outputNote = Units::noPitch;
+    float inputNote = Units::noPitch;
 };

@@ -12,6 +12,28 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 constexpr float piF = 3.14159265358979f;
 
+// The peaks looked for up to this frequency: all of the spectrum.
+constexpr float topFrequency = 1000000.0f;
+// A peak's two neighbours two bins away leak this share of their power
+// into it through the sine window; a bin must stand above that.
+constexpr float neighbourLeakage = 0.6f;
+// Peaks weaker than this share of the frame's power are noise.
+constexpr double weakestPeak = 1e-10;
+// Histogram votes of the j-th subharmonic weigh harmonicWeighting /
+// (harmonicWeighting + j), each peak's vote its amplitude to this power.
+constexpr float harmonicWeighting = 6.0f;
+constexpr float loudnessPower = 0.5f;
+// Decibels of an amplitude, with 1 as 100 dB: 20 / ln 10.
+constexpr float decibelsPerNeper = 4.3429448190326045f;
+// The histogram's steps: 48 per octave, 48 / ln 2 per unit of ln(frequency),
+// and back.
+constexpr float stepsPerNeper = 69.24936196267028f;
+constexpr float nepersPerStep = 0.01444056626166552f;
+// The fullest step must hold this share of all the votes to be a pitch.
+constexpr float winningShare = 0.4f;
+// A peak counts as harmonic m of the pitch within this share of m.
+constexpr float harmonicTolerance = 0.015f;
+
 // sin(theta)/theta with the value near 0 taken as 1; v is sin(theta) or a
 // related value supplied by the caller.
 inline float sx(float theta, float v)
@@ -24,7 +46,7 @@ inline float sx(float theta, float v)
 const std::array<float, 16> subharmonicSteps = [] {
     std::array<float, 16> steps {};
     for (int j = 0; j < 16; ++j)
-        steps[size_t(j)] = 69.24936196267028f * std::log(float(j + 1));
+        steps[size_t(j)] = stepsPerNeper * std::log(float(j + 1));
     return steps;
 }();
 
@@ -93,8 +115,8 @@ float PitchTracking::analyse(const float* buffer, unsigned long npts)
     if (npts >= 32 && npts <= capacity)
     {
         float power = 0.0f;
-        peakCount = getRawPeaks(int(npts), buffer, maxPeaks, peaks.data(), &power, 1000000.0f, float(sampleRate));
-        f = sigmund_getpitch(peakCount, peaks.data(), int(npts), float(sampleRate), 6.0f, 0.5f);
+        peakCount = getRawPeaks(int(npts), buffer, maxPeaks, peaks.data(), &power, topFrequency, float(sampleRate));
+        f = sigmund_getpitch(peakCount, peaks.data(), int(npts), float(sampleRate), harmonicWeighting, loudnessPower);
     }
     else
     {
@@ -163,11 +185,11 @@ int PitchTracking::getRawPeaks(int n, const float* samples, int maxCount, peak* 
     int found = 0;
     float* maskBins = mask.data;
     auto excessOf = [&](int b) {
-        return std::max(0.0f, pw[b] - std::max(maskBins[b], 0.6f * (pw[b - 2] + pw[b + 2])));
+        return std::max(0.0f, pw[b] - std::max(maskBins[b], neighbourLeakage * (pw[b - 2] + pw[b + 2])));
     };
     int candidateCount = 0;
     for (int b = 2; b < maxbin; ++b)
-        if (pw[b] > 0.6f * (pw[b - 2] + pw[b + 2]))
+        if (pw[b] > neighbourLeakage * (pw[b - 2] + pw[b + 2]))
             candidateBin[size_t(candidateCount++)] = b;
     const int groups = (candidateCount + groupSize - 1) / groupSize;
     auto refresh = [&](int group) {
@@ -225,7 +247,7 @@ int PitchTracking::getRawPeaks(int n, const float* samples, int maxCount, peak* 
                 }
             break;
         }
-        if (!(total > 0.0f) || best < 0 || double(pw[best]) < 1e-10 * double(total))
+        if (!(total > 0.0f) || best < 0 || double(pw[best]) < weakestPeak * double(total))
             break;
 
         // The mask rises within 50 bins below the peak and up to the top of
@@ -261,7 +283,7 @@ int PitchTracking::getRawPeaks(int n, const float* samples, int maxCount, peak* 
     {
         peak& p = list[i];
         p.pit = Units::frequencyToNote(p.freq);
-        p.db = p.amp > 0.0f ? std::max(0.0f, 100.0f + 4.3429448190326045f * std::log(p.amp)) : 0.0f;
+        p.db = p.amp > 0.0f ? std::max(0.0f, 100.0f + decibelsPerNeper * std::log(p.amp)) : 0.0f;
     }
     return found;
 }
@@ -405,7 +427,7 @@ float PitchTracking::sigmund_getpitch(int count, peak* list, int npts, float rat
         // A peak whose estimate broke down (a zero window power) adds nothing.
         if (!finitePositive(p.freq) || !std::isfinite(p.amp) || p.amp < 0.0f)
             continue;
-        const float index = 69.24936196267028f * std::log(p.freq / (2.0f * fperbin));
+        const float index = stepsPerNeper * std::log(p.freq / (2.0f * fperbin));
         const float loudness = amppowerlaw == 0.5f ? std::sqrt(p.amp) : std::pow(p.amp, amppowerlaw);
         for (int j = 0; j < 16; ++j)
         {
@@ -433,14 +455,14 @@ float PitchTracking::sigmund_getpitch(int count, peak* list, int npts, float rat
             bestbin = b;
         }
     }
-    if (bestbin < 0 || bestWeight < 0.4f * loudnessSum)
+    if (bestbin < 0 || bestWeight < winningShare * loudnessSum)
         return 0.0f;
 
     float bin = float(bestbin);
     if (bestbin > 0 && bestbin < npit - 1)
         bin += (w[bestbin + 1] - w[bestbin - 1]) / (w[bestbin + 1] + w[bestbin] + w[bestbin - 1]);
 
-    float freq = 2.0f * fperbin * std::exp(0.01444056626166552f * bin);
+    float freq = 2.0f * fperbin * std::exp(nepersPerStep * bin);
 
     float weightSum = 0.0f;
     float freqSum = 0.0f;
@@ -451,7 +473,7 @@ float PitchTracking::sigmund_getpitch(int count, peak* list, int npts, float rat
             continue;
         const float h = p.freq / freq;
         const float m = std::trunc(0.5f + h);
-        if (m >= 1.0f && m <= 16.0f && std::fabs(h - m) < 0.015f * m)
+        if (m >= 1.0f && m <= 16.0f && std::fabs(h - m) < harmonicTolerance * m)
         {
             weightSum += p.amp * m;
             freqSum += p.amp * m * (p.freq / m);

@@ -3,15 +3,32 @@
 #include "dsp/Buffer.h"
 #include "dsp/FFT.h"
 #include "dsp/ProcessBlock.h"
+#include "parameters/Units.h"
 #include "parameters/ParameterRamper.h"
 
 #include <array>
 #include <vector>
 
 // Estimates the fundamental of one frame as a fractional MIDI note (-1500 when
-// there is none) by sinusoidal peak picking on a zero-padded spectrum and a
-// subharmonic histogram that collects the harmonics of a voice onto its
-// fundamental. Keeps no memory between frames.
+// there is none). The method is the sinusoidal peak-picking pitch estimator
+// of Miller Puckette's sigmund~ for Pure Data:
+//  1. a real transform of the frame zero-padded to twice its length; the
+//     difference of neighbouring bins applies a sine window to it;
+//  2. up to 20 peaks picked one by one, each the bin standing highest above
+//     a mask that every peak found raises around itself (so a peak's own
+//     skirts are not taken for peaks), placed between bins from the window's
+//     shape;
+//  3. two passes that subtract from every peak the leakage of its two
+//     neighbours and estimate it again;
+//  4. a histogram over pitch, 48 steps per octave, into which each of the 12
+//     loudest peaks votes for itself and for the 15 fundamentals it could be
+//     a harmonic of (lower votes for higher harmonics): a voice's harmonics
+//     all vote for its fundamental. The fullest step, if it holds at least
+//     0.4 of all the votes, refined between steps and then from the peaks
+//     that are its harmonics, is the pitch.
+// Keeps no memory between frames. The shifter runs it on the latest N
+// samples once per analysis length: it starts the cycle tracker on a voice
+// and checks it (CycleTracker.h).
 //
 // Threads: init() and prepare() allocate and plan the transform, off the audio
 // thread; process() runs on the audio thread and never allocates.
@@ -32,7 +49,7 @@ public:
 
     static constexpr int maxPeaks = 20;
     static constexpr int maxChosenPeaks = 12;
-    static constexpr float noPitch = -1500.0f;
+    static constexpr float noPitch = Units::noPitch;
 
     PitchTracking();
 

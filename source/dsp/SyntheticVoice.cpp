@@ -223,7 +223,7 @@ std::vector<float> SyntheticVoice::render(double sampleRate) const
                 ++voicedSamples;
             }
         const double rms = voicedSamples > 0 ? std::sqrt(sum / double(voicedSamples)) : 0.0;
-        const double noiseRms = rms * std::pow(10.0, -breath / 20.0);
+        const double noiseRms = rms * Units::dbToGain(-breath);
         const double amplitude = noiseRms * std::sqrt(3.0); // uniform in [-a, a] has RMS a / sqrt(3)
         uint32_t state = 0x2545F491u;
         for (size_t n = 0; n < length; ++n)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parameters/Units.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -42,7 +44,7 @@ public:
         std::function<double(double)> contour;
     };
 
-    static constexpr double noPitch = -1500.0;
+    static constexpr double noPitch = Units::noPitch;
 
     SyntheticVoice& sustain(double note, double seconds);
     SyntheticVoice& glide(double fromNote, double toNote, double seconds);

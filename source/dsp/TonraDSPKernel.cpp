@@ -3,6 +3,7 @@
 #include "dsp/MusicUtils.h"
 #include "dsp/ScopedNoDenormals.h"
 #include "dsp/SignalProcessing.h"
+#include "parameters/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,8 @@ TonraDSPKernel::TonraDSPKernel()
             unisonPan.process(buffer, frames, channel, pan);
             if (n > 1)
             {
-                const float level = float(std::exp((double(float(97.0 - 1.3 * double(n - 1))) - 100.0) * 0.11512925464970002));
+                // -3 dB and 1.3 dB more for every further voice.
+                const float level = float(std::exp((double(float(97.0 - 1.3 * double(n - 1))) - 100.0) * Units::lnTenOverTwenty));
                 SignalProcessing::mul_s(buffer, level, buffer, frames);
             }
         };
@@ -143,7 +145,7 @@ void TonraDSPKernel::vibrato(const float* input, unsigned long frames)
         vibratoBuffer.data[i] = v.previous[v.filled];
         if (v.filled == 0)
             v.attack = attack != nullptr ? attack[i] : 0.0f;
-        v.envelope[v.filled] = std::clamp(6.0f * input[i], -1.0f, 1.0f);
+        v.envelope[v.filled] = std::clamp(vibratoEnvelopeGain * input[i], -1.0f, 1.0f);
         v.speed[v.filled] = speed != nullptr ? speed[i] : 0.0f;
         v.amount[v.filled] = amount != nullptr ? amount[i] : 0.0f;
         if (++v.filled < VibratoChunk::length)

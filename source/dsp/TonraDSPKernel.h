@@ -79,7 +79,10 @@ public:
     Buffer<float> envelopeBuffer;
     std::atomic<bool> link { false };
 
-    // The vibrato's envelope release (milliseconds).
+    // The vibrato follows the voice's level: the input times this gain
+    // (a voice peaking at -15.6 dBFS or louder drives it fully), with this
+    // release (milliseconds).
+    static constexpr float vibratoEnvelopeGain = 6.0f;
     static constexpr float vibratoRelease = 50.0f;
 
 private:

@@ -1,5 +1,7 @@
 #include "parameters/GenericTemplates.h"
 
+#include "parameters/Units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,12 +9,12 @@ namespace GenericTemplates
 {
 float frequencyToNote(float hz)
 {
-    return hz > 0.0f ? 17.31234f * std::log(hz * 0.1223122f) : -1500.0f;
+    return Units::frequencyToNote(hz);
 }
 
 float noteToFrequency(float note)
 {
-    return 8.175799f * std::exp(note * 0.057762265f);
+    return Units::noteToFrequency(note);
 }
 
 void powThree(float minValue, float maxValue, float* values, unsigned long count)
@@ -72,7 +74,7 @@ void frequenciesToRatio(float minValue, float maxValue, float* values, unsigned 
     const float hi = frequencyToNote(maxValue);
     for (unsigned long i = 0; i < count; ++i)
     {
-        const float n = 17.31234f * std::log(std::clamp(values[i], minValue, maxValue) * 0.1223122f);
+        const float n = Units::frequencyToNote(std::clamp(values[i], minValue, maxValue));
         values[i] = (n - lo) / (hi - lo);
     }
 }

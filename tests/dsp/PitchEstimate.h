@@ -5,6 +5,8 @@
 // difference (after de Cheveigne and Kawahara), with the dip refined by a
 // parabola through its neighbours.
 
+#include "parameters/Units.h"
+
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -72,7 +74,7 @@ inline double estimateFrequency(const std::vector<float>& x, size_t start, size_
 
 inline double frequencyToNote(double hz)
 {
-    return hz > 0.0 ? 69.0 + 12.0 * std::log2(hz / 440.0) : -1500.0;
+    return Units::hzToNote(hz);
 }
 
 inline double cents(double hz, double referenceHz)

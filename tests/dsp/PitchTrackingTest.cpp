@@ -1,6 +1,7 @@
 #include "PitchEstimate.h"
 
 #include "dsp/PitchTracking.h"
+#include "parameters/Units.h"
 #include "dsp/SyntheticVoice.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST(PitchTracking, HistogramThresholdRejectsUnrelatedPartials)
         PitchTracking::peak p;
         p.freq = hz;
         p.amp = amp;
-        p.db = 100.0f + 20.0f * std::log10(amp);
+        p.db = 100.0f + float(Units::gainToDb(amp));
         return p;
     };
     // Harmonics 2 to 5 of 200 Hz with no fundamental: the histogram finds 200.

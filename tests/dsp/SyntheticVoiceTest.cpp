@@ -1,6 +1,7 @@
 #include "PitchEstimate.h"
 
 #include "dsp/SyntheticVoice.h"
+#include "parameters/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(SyntheticVoice, ContourGivesTheTruePitch)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(v.noteAt(c.t), c.note, 1e-9) << "t = " << c.t;
-    EXPECT_NEAR(v.frequencyAt(0.25), 440.0 * std::pow(2.0, (61.4 - 69.0) / 12.0), 1e-9);
+    EXPECT_NEAR(v.frequencyAt(0.25), Units::noteToHz(61.4), 1e-9);
 }
 
 TEST(SyntheticVoice, RenderedAudioHasThePitchOfTheContour)

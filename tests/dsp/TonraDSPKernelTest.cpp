@@ -3,6 +3,7 @@
 
 #include "dsp/SyntheticVoice.h"
 #include "dsp/TonraDSPKernel.h"
+#include "parameters/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST(TonraDSPKernel, CorrectsSustainedNotesToTheScale)
                     continue;
                 const double hz = medianFrequency(out.left, rate, from + 0.2, from + s.seconds - 0.05, latency);
                 const double target = nearestInScale(s.startNote, major);
-                const double targetHz = 440.0 * std::pow(2.0, (target - 69.0) / 12.0);
+                const double targetHz = Units::noteToHz(target);
                 EXPECT_NEAR(TestPitch::cents(hz, targetHz), 0.0, 10.0)
                     << "note " << s.startNote << " at " << rate << " Hz, speed " << speedMs << " ms";
             }
@@ -173,7 +174,7 @@ TEST(TonraDSPKernel, TransposesByTheInterval)
 
 TEST(TonraDSPKernel, FlattensToTheNoteWhateverTheInput)
 {
-    const double c4 = 440.0 * std::pow(2.0, -9.0 / 12.0); // 261.63 Hz
+    const double c4 = Units::noteToHz(60.0); // 261.63 Hz
     struct Case
     {
         double inputNote;
@@ -254,7 +255,7 @@ TEST(TonraDSPKernel, OutputGainScalesTheOutput)
         KernelRig rig(48000);
         rig.set(OutputGain, db);
         const auto out = rig.run(in);
-        const double factor = std::pow(10.0, db / 20.0);
+        const double factor = Units::dbToGain(db);
         for (size_t i = 0; i < in.size(); i += 13)
             ASSERT_NEAR(out.left[i], reference.left[i] * factor, 1e-5 + 1e-5 * std::fabs(reference.left[i])) << db << " dB at " << i;
     }

@@ -1,6 +1,7 @@
 // The same phrase, preset and block size through tonra-render, the VST3 and
 // the LV2 must give the same output: they run one and the same processor.
 #include "dsp/DemoPhrase.h"
+#include "parameters/Units.h"
 #include "parameters/GenericTemplates.h"
 #include "parameters/TonraParameterList.h"
 #include "support/TemporaryFolder.h"
@@ -214,7 +215,7 @@ TEST(SameResultInEveryHost, RendererVst3AndLv2Agree)
     // The preset does something: the output is not the input.
     EXPECT_GT(maxDifference(rendered, input), 0.01f);
 
-    const float limit = std::pow(10.0f, -120.0f / 20.0f);
+    const float limit = float(Units::dbToGain(-120.0));
     for (const std::string format : { "VST3", "LV2" })
     {
         const auto hosted = renderHosted(format, values, input);

@@ -1,5 +1,7 @@
 #include "PitchEstimate.h"
 
+#include "parameters/Units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -78,7 +80,7 @@ float frameNote(const float* x, int n, double sampleRate)
     const float shift = denominator != 0.0f ? 0.5f * (a - c) / denominator : 0.0f;
     const double period = double(chosen) + std::clamp(shift, -0.5f, 0.5f);
     const double hz = sampleRate / period;
-    return float(69.0 + 12.0 * std::log2(hz / 440.0));
+    return float(Units::hzToNote(hz));
 }
 
 std::vector<float> track(const juce::AudioBuffer<float>& audio, double sampleRate, int frame, int hop)

@@ -2,6 +2,8 @@
 
 #include "Renderer.h"
 
+#include "parameters/Units.h"
+
 #include <vector>
 
 // An estimator of the pitch of recorded audio that shares nothing with the
@@ -10,7 +12,7 @@
 // echoing what the processor believed.
 namespace PitchEstimate
 {
-constexpr float noPitch = -1500.0f;
+constexpr float noPitch = Units::noPitch;
 
 // MIDI note (with fraction) of the frame, or noPitch when it is silent or unclear.
 float frameNote(const float* samples, int count, double sampleRate);
