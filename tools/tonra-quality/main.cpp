@@ -144,8 +144,9 @@ std::vector<bool> measuredSamples(const SyntheticVoice& v, size_t length, double
 Figures measure(const TestVoice& tv, const std::vector<float>& audio, double rate, long latency, const Case& c,
                 Quality::PitchTrack& track, std::vector<double>& expectedOut)
 {
-    track = Quality::trackPitch(audio, rate, tv.lowestHz * (c.semitones < 0 ? 0.5 : 1.0),
-                                tv.highestHz * (c.semitones > 0 ? 2.0 : 1.0));
+    // The range the output can be in: the voice's own, moved by the interval.
+    track = Quality::trackPitch(audio, rate, tv.lowestHz * std::exp2(std::min(c.semitones, 0.0) / 12.0),
+                                tv.highestHz * std::exp2(std::max(c.semitones, 0.0) / 12.0));
     const auto mask = measuredSamples(tv.voice, audio.size(), rate, latency);
     std::vector<double> errors;
     size_t voicedFrames = 0;
