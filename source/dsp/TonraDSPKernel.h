@@ -22,7 +22,10 @@
 // Threads:
 // - Constructed and destroyed on the message thread while no audio runs.
 // - init()/setup() run from the processor's prepare, never during process().
-// - process(), clear() and getLatency() run on the audio thread.
+// - process(), clear() and getLatency() run on the audio thread. clear()
+//   brings the DSP back to a fresh instance's state (histories, marks,
+//   grains, the vibrato's phase and envelope, the dry path), so the same
+//   settings and input give the same samples after it.
 // - updateParameter() may run on any thread (host automation, the message
 //   thread, the audio thread itself) while process() runs. It only stores the
 //   new setting into an atomic of this kernel. process() reads them at the
@@ -74,9 +77,7 @@ public:
     Gain outputGain;
     QuarvoDSP::DryWet dryWet;
     std::vector<ChannelData> dryDelay;
-    Buffer<float> wetScratch;
     Buffer<float> vibratoBuffer;
-    Buffer<float> envelopeBuffer;
     std::atomic<bool> link { false };
 
     // The vibrato follows the voice's level: the input times this gain
