@@ -72,12 +72,7 @@ void positionsAndWeights(float anchorFraction, int32_t from0, float rate, float 
 constexpr size_t grainHeadroom = 16;
 } // namespace
 
-PitchShifterPSOLAVoice::PitchShifterPSOLAVoice(uint64_t index_) : index(index_)
-{
-    for (size_t d = 0; d < 12; ++d)
-        scaleDegrees[d] = float(d);
-    scaleDegreeCount = 12;
-}
+PitchShifterPSOLAVoice::PitchShifterPSOLAVoice(uint64_t index_) : index(index_) {}
 
 void PitchShifterPSOLAVoice::init(int channels, double rate)
 {
@@ -96,6 +91,10 @@ void PitchShifterPSOLAVoice::init(int channels, double rate)
     grains.clear();
     grains.shrink_to_fit();
     grains.reserve(capacity);
+    // One record per output mark: as many as grains laid between two reads.
+    pitchRecords.clear();
+    pitchRecords.shrink_to_fit();
+    pitchRecords.reserve(capacity);
     needsClear = true;
 }
 
@@ -107,49 +106,27 @@ void PitchShifterPSOLAVoice::clear()
     outputPeriod = 200.0f;
     outputNote = Units::noPitch;
     inputNote = Units::noPitch;
+    pitchRecords.clear();
     needsClear = false;
 }
 
-void PitchShifterPSOLAVoice::setScaleDegrees(const float* degrees, size_t count)
+float PitchShifterPSOLAVoice::targetNoteFor(float x) const
 {
-    scaleDegreeCount = std::min(count, maxScaleDegrees);
-    std::copy(degrees, degrees + scaleDegreeCount, scaleDegrees.begin());
-    // Ties between equally distant degrees go to the lower one, which the
-    // ascending scan in nearestScaleNote relies on.
-    std::sort(scaleDegrees.begin(), scaleDegrees.begin() + long(scaleDegreeCount));
+    if (correctionAmount > 0.0f)
+        if (const auto note = quantiser.nearest(x))
+            return *note;
+    return quantiser.nearestOnGrid(x);
 }
 
-float PitchShifterPSOLAVoice::nearestScaleNote(float x) const
+void PitchShifterPSOLAVoice::record(double time, float input, float output, float target)
 {
-    if (scaleDegreeCount == 0)
-        return x;
-    const float r = std::round(x);
-    // The pitch class above the key, 0 to 11 also for notes below the key.
-    float rel = std::fmod(std::trunc(r - float(key)), 12.0f);
-    if (rel < 0.0f)
-        rel += 12.0f;
-    const float t = (x - r) + rel;
-
-    // Degrees are searched in this octave and its two neighbours, so that a
-    // note just under the octave reaches the key above it (and one just over
-    // the key the top degree below). Ascending scan, strictly smaller
-    // distance: of two equally distant degrees the lower wins.
-    float nearest = t;
-    float bestDistance = INFINITY;
-    for (float octave : { -12.0f, 0.0f, 12.0f })
-    {
-        for (size_t d = 0; d < scaleDegreeCount; ++d)
-        {
-            const float candidate = scaleDegrees[d] + octave;
-            const float distance = std::fabs(candidate - t);
-            if (distance < bestDistance)
-            {
-                bestDistance = distance;
-                nearest = candidate;
-            }
-        }
-    }
-    return (r - rel) + nearest;
+    if (!recordsPitch)
+        return;
+    // The first mark of a run is looked at twice; the second look counts.
+    if (!pitchRecords.empty() && pitchRecords.back().time == time)
+        pitchRecords.back() = { time, input, output, target };
+    else if (pitchRecords.size() < pitchRecords.capacity())
+        pitchRecords.push_back({ time, input, output, target });
 }
 
 float PitchShifterPSOLAVoice::processPitchCorrection(float x, double time, float speedSeconds)
@@ -212,6 +189,7 @@ double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parame
         // unison voices aligned through every pause.
         inputNote = Units::noPitch;
         outputNote = Units::noPitch;
+        record(peak, Units::noPitch, Units::noPitch, Units::noPitch);
         unshifted = true;
         const double grid = context.unvoicedPeriod;
         const double next = std::floor(peak / grid + 1.5) * grid;
@@ -245,12 +223,16 @@ double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parame
     }
     const float inNote = float(Units::hzToNote(sampleRate / inPeriod));
     double period;
+    float aim;
     if (mode == Flatten)
     {
-        const float corr = processPitchCorrection(pitch, peak, speed);
-        const float target = vibrato + (corr + pitch);
+        // The note is on the reference's grid.
+        const float note = pitch + quantiser.referenceOffset();
+        const float corr = processPitchCorrection(note, peak, speed);
+        const float target = vibrato + (corr + note);
         period = sampleRate / Units::noteToHz(double(target));
         unshifted = false;
+        aim = recordsPitch ? targetNoteFor(note) : note;
     }
     else
     {
@@ -258,6 +240,7 @@ double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parame
         const float shift = vibrato + (corr + pitch);
         period = inPeriod / std::exp2(double(shift) / 12.0);
         unshifted = shift == 0.0f && set.formant.at(at) == 0.0f && set.stereo.at(at) == 0.0f;
+        aim = recordsPitch ? targetNoteFor(inNote + pitch) : inNote + pitch;
     }
     const double longest = 4.0 * tracker.longestPeriod();
     if (!std::isfinite(period))
@@ -267,6 +250,7 @@ double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parame
     outputPeriod = float(period);
     inputNote = inNote;
     outputNote = float(Units::hzToNote(sampleRate / period));
+    record(peak, inputNote, outputNote, aim);
     return period;
 }
 

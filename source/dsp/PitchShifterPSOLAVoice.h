@@ -6,6 +6,7 @@
 #include "dsp/PSOLAGrainData.h"
 #include "dsp/PitchShifterPSOLAParameters.h"
 #include "dsp/ProcessBlock.h"
+#include "dsp/ScaleQuantiser.h"
 #include "parameters/Units.h"
 
 #include <array>
@@ -69,7 +70,7 @@ public:
     static constexpr double replayHeadroom = 1.02;
     static constexpr double replayGoal = 1.08;
     static constexpr double replaySettling = 0.15;
-    static constexpr size_t maxScaleDegrees = 24;
+    static constexpr size_t maxScaleDegrees = ScaleQuantiser::maxDegrees;
     static constexpr unsigned long maxRenderChannels = 8;
 
     explicit PitchShifterPSOLAVoice(uint64_t index);
@@ -92,16 +93,17 @@ public:
     void retire(int64_t time);
 
     // Semitones of correction at output time `time` for note x (a MIDI note
-    // with fraction): towards the nearest note of the key and scale, gliding
-    // there over `speedSeconds` from where it stands, scaled by the amount.
+    // with fraction): towards the nearest note of the key and scale that is
+    // switched on, on the reference's grid, gliding there over
+    // `speedSeconds` from where it stands, scaled by the amount.
     float processPitchCorrection(float x, double time, float speedSeconds);
     // The scale note the correction heads for from note x (x itself when
-    // there is no scale).
-    float nearestScaleNote(float x) const;
+    // no note of the scale is left to go to).
+    float nearestScaleNote(float x) const { return quantiser.nearest(x).value_or(x); }
 
     // Copies the degrees (ascending semitones above the key) into the voice's
-    // fixed list; at most maxScaleDegrees are kept.
-    void setScaleDegrees(const float* degrees, size_t count);
+    // quantiser; at most maxScaleDegrees are kept.
+    void setScaleDegrees(const float* degrees, size_t count) { quantiser.setDegrees(degrees, count); }
     // A voice switched off drops its grains at its next render; one switched
     // on starts without grains.
     void setActive(bool on)
@@ -121,14 +123,29 @@ public:
     float lastOutputNote() const { return outputNote; }
     float lastInputNote() const { return inputNote; }
 
+    // What one output mark was made of, kept for the pitch display while
+    // recordsPitch is set: the input note the correction read there, the
+    // note the mark is laid at and the note the correction aims at (all
+    // noPitch while unvoiced), at the mark's output time.
+    struct PitchRecord
+    {
+        double time = 0.0;
+        float inputNote = Units::noPitch;
+        float outputNote = Units::noPitch;
+        float targetNote = Units::noPitch;
+    };
+    // The records since the last clearPitchRecords(), in time order.
+    const std::vector<PitchRecord>& getPitchRecords() const { return pitchRecords; }
+    void clearPitchRecords() { pitchRecords.clear(); }
+
     uint64_t index;
     bool enabled = true;
     bool active = true;
     int mode = Transpose;
-    std::array<float, maxScaleDegrees> scaleDegrees {};
-    size_t scaleDegreeCount = 0;
-    int key = 0;
+    // Key, scale, the notes switched on and the reference pitch.
+    ScaleQuantiser quantiser;
     float correctionAmount = 0.0f;
+    bool recordsPitch = false;
     bool needsClear = false;
     DetuneFunction detuneSource;
     PostProcessFunction postProcess;
@@ -165,7 +182,13 @@ private:
                      unsigned long firstChannel, unsigned long count, int64_t from, int64_t to, long delay,
                      bool realTime);
 
+    // The note the correction aims at from x: the quantiser's while
+    // correcting, otherwise the nearest note of the reference's grid.
+    float targetNoteFor(float x) const;
+    void record(double time, float input, float output, float target);
+
     std::vector<PSOLA::OutputGrainData> grains;
+    std::vector<PitchRecord> pitchRecords;
     std::vector<Buffer<float>> ownBuffers;
     double replayLag = 0.0; // real-time mode: how far behind the grains read
     float outputNote = Units::noPitch;

@@ -74,6 +74,8 @@ TonraDSPKernel::TonraDSPKernel()
             }
         };
     }
+    if (!shifter.voices.empty())
+        shifter.voices[0]->recordsPitch = true;
 
     initParameters();
 }
@@ -94,6 +96,8 @@ void TonraDSPKernel::setup()
     follower.init(1, sampleRate);
     vibratoOscillator.init(1, sampleRate);
     clearVibrato();
+
+    pitchFeedRate.store(sampleRate, std::memory_order_release);
 
     const size_t channels = size_t(std::max(channelCount, 0));
     const uint64_t length = dryDelayLength(shifter.analysisLength);
@@ -210,6 +214,30 @@ void TonraDSPKernel::updateParameter(unsigned long index, float value)
         case Key:
             keyIndex.store(wholeIn(value, 0, 11), std::memory_order_relaxed);
             break;
+        case Reference:
+            referenceHz.store(std::isnan(value) ? ScaleQuantiser::defaultReference : std::clamp(value, 400.0f, 480.0f),
+                              std::memory_order_relaxed);
+            break;
+        case NoteC:
+        case NoteCSharp:
+        case NoteD:
+        case NoteDSharp:
+        case NoteE:
+        case NoteF:
+        case NoteFSharp:
+        case NoteG:
+        case NoteGSharp:
+        case NoteA:
+        case NoteASharp:
+        case NoteB:
+        {
+            const uint32_t bit = 1u << (index - NoteC);
+            if (wholeIn(value, 0, 1) != 0)
+                enabledNotes.fetch_or(bit, std::memory_order_relaxed);
+            else
+                enabledNotes.fetch_and(~bit, std::memory_order_relaxed);
+            break;
+        }
         default:
             break; // smoothed parameters arrive through their buffers
     }
@@ -239,22 +267,56 @@ void TonraDSPKernel::applySettings()
             v->setActive(v->index < count);
     }
 
+    bool quantiserChanged = false;
     const int scale = scaleIndex.load(std::memory_order_relaxed);
-    const bool newScale = scale != appliedScale;
-    appliedScale = scale;
-    const auto& degrees = scaleTable[size_t(scale)];
+    if (scale != appliedScale)
+    {
+        appliedScale = scale;
+        const auto& degrees = scaleTable[size_t(scale)];
+        quantiser.setDegrees(degrees.data(), degrees.size());
+        quantiserChanged = true;
+    }
+    const int key = keyIndex.load(std::memory_order_relaxed);
+    if (key != quantiser.getKey())
+    {
+        quantiser.setKey(key);
+        quantiserChanged = true;
+    }
+    const uint32_t notes = enabledNotes.load(std::memory_order_relaxed);
+    if (notes != quantiser.getEnabledPitchClasses())
+    {
+        quantiser.setEnabledPitchClasses(notes);
+        quantiserChanged = true;
+    }
+    const float reference = referenceHz.load(std::memory_order_relaxed);
+    if (reference != quantiser.getReference())
+    {
+        quantiser.setReference(reference);
+        quantiserChanged = true;
+    }
 
     const int mode = shiftingMode.load(std::memory_order_relaxed);
-    const int key = keyIndex.load(std::memory_order_relaxed);
     const float amount = tuneOn.load(std::memory_order_relaxed) ? tuneCorrection.load(std::memory_order_relaxed) : 0.0f;
     for (auto* v : shifter.voices)
     {
         v->mode = mode;
-        v->key = key;
         v->correctionAmount = amount;
-        if (newScale)
-            v->setScaleDegrees(degrees.data(), degrees.size());
+        if (quantiserChanged)
+            v->quantiser = quantiser;
     }
+}
+
+void TonraDSPKernel::pushPitch()
+{
+    // Every output mark the lead voice laid in this block: the input note
+    // its correction read, the note it sang and the note it aimed at, at
+    // the mark's output time.
+    if (shifter.voices.empty())
+        return;
+    auto* lead = shifter.voices[0];
+    for (const auto& r : lead->getPitchRecords())
+        pitchFeed.push({ uint64_t(std::max(0.0, r.time)), r.inputNote, r.outputNote, r.targetNote });
+    lead->clearPitchRecords();
 }
 
 void TonraDSPKernel::process(unsigned long frameCount, unsigned long startSample, long bus)
@@ -361,6 +423,7 @@ void TonraDSPKernel::processSubBlock(unsigned long frames, unsigned long startSa
     for (size_t c = 0; c < wetChannels; ++c)
         wet[c] = inputCopies[c].data;
     shifter.processChannels(wet, wetChannels, frames, set);
+    pushPitch();
 
     for (size_t c = 0; c < channels; ++c)
     {

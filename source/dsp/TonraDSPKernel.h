@@ -6,7 +6,9 @@
 #include "dsp/Gain.h"
 #include "dsp/Oscillator.h"
 #include "dsp/PanStage.h"
+#include "dsp/PitchFeed.h"
 #include "dsp/PitchShifterPSOLA.h"
+#include "dsp/ScaleQuantiser.h"
 #include "kernel/FilterDSPKernel.h"
 #include "parameters/TonraParameterList.h"
 
@@ -33,6 +35,10 @@
 //   audio thread, so the DSP blocks are never written from two threads and a
 //   scale's degree list is swapped between blocks, never half-written.
 // - Smoothed parameters hand over through their rampers (ParameterRamper.h).
+// - pitchFeed carries the lead voice's pitch, once per output mark (the rate
+//   at which the correction reads the pitch), to one reader (the editor's
+//   timer); see PitchFeed.h. pitchFeedRate is the sample rate its times
+//   count in, published by setup().
 class TonraDSPKernel : public FilterDSPKernel
 {
 public:
@@ -79,6 +85,8 @@ public:
     std::vector<ChannelData> dryDelay;
     Buffer<float> vibratoBuffer;
     std::atomic<bool> link { false };
+    PitchFeed pitchFeed;
+    std::atomic<double> pitchFeedRate { 44100.0 };
 
     // The vibrato follows the voice's level: the input times this gain
     // (a voice peaking at -15.6 dBFS or louder drives it fully), with this
@@ -102,6 +110,7 @@ private:
     void clearVibrato();
     void processSubBlock(unsigned long frames, unsigned long startSample, long bus);
     void applySettings();
+    void pushPitch();
     void mix(const float* dry, float* wet, unsigned long frames);
     float unisonSpread(uint64_t voiceIndex) const;
 
@@ -110,10 +119,14 @@ private:
     std::atomic<int> shiftingMode { 0 };
     std::atomic<int> scaleIndex { 1 };
     std::atomic<int> keyIndex { 0 };
+    std::atomic<float> referenceHz { ScaleQuantiser::defaultReference };
+    std::atomic<uint32_t> enabledNotes { ScaleQuantiser::allPitchClasses };
 
     // Audio-thread copies of what is in force for the current block.
     uint64_t appliedUnisonCount = 1;
     int appliedScale = -1;
+    // What the voices correct to; rebuilt only when a setting changes.
+    ScaleQuantiser quantiser;
     ParameterInput unisonDetuneInput;
     ParameterInput unisonStereoInput;
 

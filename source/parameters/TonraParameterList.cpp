@@ -31,8 +31,23 @@ std::string keyIndexToString(int index)
     return names[index];
 }
 
+ReferenceParameter::ReferenceParameter(int index_, std::string id_, const ParameterTemplate& t, float defaultValue_)
+    : Parameter(index_, std::move(id_), t, defaultValue_, 0)
+{
+}
+
+std::string ReferenceParameter::stringFromValue(float v) const
+{
+    return stringWithDecimals(v, 1) + "Hz";
+}
+
 namespace
 {
+// Ids of the note switches: plain letters, so that every host lists and
+// stores them as they are.
+const char* const noteSwitchIds[] = { "NoteC",      "NoteCSharp", "NoteD",      "NoteDSharp", "NoteE",      "NoteF",
+                                      "NoteFSharp", "NoteG",      "NoteGSharp", "NoteA",      "NoteASharp", "NoteB" };
+
 ParameterTemplate makeTemplate(float lo, float hi, ParameterUnit unit, int flags, float scale,
                                CurveFunction curve = nullptr, CurveFunction inverse = nullptr,
                                TextFunction text = {})
@@ -83,6 +98,12 @@ TonraParameterList::TonraParameterList() : ParameterList(TonraParam::Count)
     addTemplate(OutputGain, "OutputGain", makeTemplate(-20, 20, U::Decibels, NoFlags, 1), 0);
     addTemplate(DryWet, "DryWet", makeTemplate(0, 100, U::Percent, NoFlags, 1), 100);
     addTemplate(RealTime, "RealTime", makeTemplate(0, 1, U::OnOff, NoRamp, 1), 0);
+
+    // A4 for the correction, Flatten's note and the pitch display: bands and
+    // recordings not tuned to 440 Hz.
+    addDSPParameter(new ReferenceParameter(Reference, "Reference", makeTemplate(400, 480, U::Frequency, NoRamp, 1), 440));
+    for (int pc = 0; pc < 12; ++pc)
+        addTemplate((unsigned long) noteSwitch(pc), noteSwitchIds[pc], makeTemplate(0, 1, U::OnOff, NoRamp, 1), 1);
 }
 
 std::vector<uint64_t> TonraParameterList::getFavourites()
@@ -92,6 +113,11 @@ std::vector<uint64_t> TonraParameterList::getFavourites()
 
 std::vector<uint64_t> TonraParameterList::getUnrandomizable()
 {
-    return { TonraParam::Key,            TonraParam::Scale,           TonraParam::TuneState,
-             TonraParam::TuneCorrection, TonraParam::CorrectionSpeed, TonraParam::RealTime };
+    // The tuning and the notes belong to the song, not to the sound.
+    std::vector<uint64_t> kept { TonraParam::Key,            TonraParam::Scale,           TonraParam::TuneState,
+                                 TonraParam::TuneCorrection, TonraParam::CorrectionSpeed, TonraParam::RealTime,
+                                 TonraParam::Reference };
+    for (int pc = 0; pc < 12; ++pc)
+        kept.push_back((uint64_t) TonraParam::noteSwitch(pc));
+    return kept;
 }

@@ -32,15 +32,43 @@ enum Index : int
     Scale = 18,
     Key = 19,
     CorrectionSpeed = 20,
-    Count = 21
+    // Added after the first 21, which keep their indices, ids and order.
+    Reference = 21,
+    NoteC = 22, // the twelve pitch classes the correction may use, C to B
+    NoteCSharp = 23,
+    NoteD = 24,
+    NoteDSharp = 25,
+    NoteE = 26,
+    NoteF = 27,
+    NoteFSharp = 28,
+    NoteG = 29,
+    NoteGSharp = 30,
+    NoteA = 31,
+    NoteASharp = 32,
+    NoteB = 33,
+    Count = 34
 };
+
+// The switch of pitch class pc (0 = C ... 11 = B).
+constexpr int noteSwitch(int pitchClass)
+{
+    return NoteC + pitchClass;
+}
 } // namespace TonraParam
 
 std::string shiftingModeIndexToString(int index);
 std::string scaleIndexToString(int index);
 std::string keyIndexToString(int index);
 
-// The plug-in's 21 parameters: the single description that the host layout,
+// The reference pitch's text: A4 in hertz with one decimal, "440.0Hz".
+class ReferenceParameter : public Parameter
+{
+public:
+    ReferenceParameter(int index, std::string id, const ParameterTemplate& t, float defaultValue);
+    std::string stringFromValue(float v) const override;
+};
+
+// The plug-in's parameters: the single description that the host layout,
 // presets, the editor and the renderer's parameter listing are built from.
 class TonraParameterList : public ParameterList
 {

@@ -17,7 +17,7 @@ void useScale(Voice& v, const char* name, int key)
 {
     const auto& d = MusicUtils::scalesIntervals.at(name);
     v.setScaleDegrees(d.data(), d.size());
-    v.key = key;
+    v.quantiser.setKey(key);
 }
 
 PitchShifterPSOLA::Parameters constantSet(float pitch, float formant = 0.0f, float stereo = 0.0f)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -334,6 +335,169 @@ TEST(TonraDSPKernel, VibratoSwingsByTheAmountAtTheSpeed)
                 crossings += track[i - 1] < 0.0 && track[i] >= 0.0;
             EXPECT_NEAR(crossings, 1.3 * 4.0, 1.0) << c.amount;
         }
+    }
+}
+TEST(TonraDSPKernel, TheReferencePitchMovesCorrectionAndFlatten)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float flattenNote;
+        double sungNote; // on the 440 Hz grid
+        float reference;
+        double expectedHz;
+    } cases[] = {
+        { "an A4 sung at 440 Hz corrected to 432 Hz", 0, 60, 69.0, 432.0f, 432.0 },
+        { "a sharp A4 corrected to 432 Hz", 0, 60, 68.95, 432.0f, 432.0 },
+        { "a flat A4 pulled up to 432 Hz", 0, 60, 68.45, 432.0f, 432.0 },
+        { "an A4 sung at 440 Hz pulled up to 444 Hz", 0, 60, 69.0, 444.0f, 444.0 },
+        { "C4 corrected against 415 Hz", 0, 60, 58.8, 415.0f, 415.0 * std::pow(2.0, -9.0 / 12.0) },
+        { "the same C4 at 440 Hz", 0, 60, 59.8, 440.0f, 440.0 * std::pow(2.0, -9.0 / 12.0) },
+        { "Flatten's A4 at 432 Hz", 1, 69, 64.2, 432.0f, 432.0 },
+        { "Flatten's A4 at 440 Hz", 1, 69, 64.2, 440.0f, 440.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SyntheticVoice voice;
+        voice.sustain(c.sungNote, 1.2);
+        KernelRig rig(48000);
+        rig.set(TuneState, 1);
+        rig.set(TuneCorrection, 100);
+        rig.set(Scale, 0); // chromatic: every note of the reference's grid
+        rig.set(PitchShiftingMode, float(c.mode));
+        rig.set(FlattenNote, c.flattenNote);
+        rig.set(Reference, c.reference);
+        const auto out = rig.run(voice.render(48000));
+        const double hz = medianFrequency(out.left, 48000, 0.3, 1.15, 2048);
+        EXPECT_NEAR(TestPitch::cents(hz, c.expectedHz), 0.0, 2.0) << c.name;
+    }
+}
+
+TEST(TonraDSPKernel, NotesSwitchedOffAreSkipped)
+{
+    // C major throughout; the cents are measured against the 440 Hz grid.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> off; // pitch classes switched off
+        double sungNote;
+        double expectedNote;
+    } cases[] = {
+        { "all on: E stays E", {}, 64.2, 64.0 },
+        { "E off: a voice on E goes to F, the nearest left", { 4 }, 64.2, 65.0 },
+        { "E and F off: it goes down to D", { 4, 5 }, 64.2, 62.0 },
+        { "B off: B goes up to the C above", { 11 }, 70.9, 72.0 },
+        { "notes outside the scale off: nothing changes", { 1, 3, 6, 8, 10 }, 61.4, 62.0 },
+        { "every note of the scale off: the pitch passes unchanged", { 0, 2, 4, 5, 7, 9, 11 }, 61.4, 61.4 },
+        { "every note off: unchanged", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, 64.3, 64.3 },
+    };
+    for (const auto& c : cases)
+    {
+        SyntheticVoice voice;
+        voice.sustain(c.sungNote, 1.2);
+        KernelRig rig(48000);
+        rig.set(TuneState, 1);
+        rig.set(TuneCorrection, 100);
+        rig.set(CorrectionSpeed, 0);
+        rig.set(Scale, 1);
+        rig.set(Key, 0);
+        for (int pc : c.off)
+            rig.set(noteSwitch(pc), 0);
+        const auto out = rig.run(voice.render(48000));
+        const double hz = medianFrequency(out.left, 48000, 0.3, 1.15, 2048);
+        EXPECT_NEAR(TestPitch::frequencyToNote(hz), c.expectedNote, 0.05) << c.name;
+    }
+}
+
+TEST(TonraDSPKernel, PitchFeedCarriesWhatTheCorrectionUsed)
+{
+    // A sung line in A minor against A4 = 442 Hz, corrected at once and in
+    // full: the feed gets one point per output mark of the lead voice, on
+    // the output's time line.
+    const double rate = 48000;
+    SyntheticVoice voice;
+    voice.sustain(57.3, 0.6).glide(57.3, 60.4, 0.2).sustain(60.4, 0.6).silence(0.25).sustain(63.7, 0.6);
+    const auto in = voice.render(rate);
+    KernelRig rig(rate);
+    rig.set(TuneState, 1);
+    rig.set(TuneCorrection, 100);
+    rig.set(CorrectionSpeed, 0);
+    rig.set(Scale, 2);
+    rig.set(Key, 9);
+    rig.set(Reference, 442);
+    auto& kernel = *rig.kernel;
+    EXPECT_EQ(kernel.pitchFeedRate.load(), rate);
+
+    // Read as the editor does, in bites between blocks.
+    std::vector<PitchFeed::Point> fed;
+    std::vector<PitchFeed::Point> bite(kernel.pitchFeed.capacity());
+    const unsigned long block = 480;
+    std::vector<float> left = in, right = in;
+    BufferList bus;
+    for (size_t pos = 0; pos < in.size(); pos += block)
+    {
+        const unsigned long frames = (unsigned long) std::min<size_t>(block, in.size() - pos);
+        bus.channels[0] = left.data() + pos;
+        bus.channels[1] = right.data() + pos;
+        kernel.setBuffers(std::vector<BufferList*> { &bus }, std::vector<BufferList*> { &bus });
+        kernel.process(frames, 0, 0);
+        const size_t n = kernel.pitchFeed.read(bite.data(), bite.size());
+        fed.insert(fed.end(), bite.begin(), bite.begin() + long(n));
+    }
+    EXPECT_EQ(kernel.pitchFeed.dropped(), 0u);
+
+    const double offset = 12.0 * std::log2(442.0 / 440.0);
+    struct Sums
+    {
+        double input = 0.0;
+        int count = 0;
+        double start = 0.0, end = 0.0;
+    };
+    std::map<double, Sums> sustained; // by sung note
+    int voicedPoints = 0;
+    for (size_t i = 0; i < fed.size(); ++i)
+    {
+        const auto& p = fed[i];
+        if (i > 0)
+        {
+            ASSERT_GT(p.time, fed[i - 1].time);
+        }
+        if (p.inputNote <= -1500.0f)
+            continue;
+        ++voicedPoints;
+        // Corrected at once and in full: the output is the target, so the
+        // point's input is the one the correction moved.
+        EXPECT_NEAR(p.outputNote, p.targetNote, 0.01) << "at " << p.time;
+        // The target is a note of A natural minor on the 442 Hz grid.
+        const double onGrid = double(p.targetNote) - offset;
+        EXPECT_NEAR(onGrid, std::round(onGrid), 1e-3) << "at " << p.time;
+        const int pc = ((int(std::round(onGrid)) % 12) + 12) % 12;
+        EXPECT_TRUE(pc == 9 || pc == 11 || pc == 0 || pc == 2 || pc == 4 || pc == 5 || pc == 7) << pc;
+
+        // On the sustained notes (heard 2048 samples after they were sung).
+        const double t = (double(p.time) - 2048.0) / rate;
+        double start = 0.0;
+        const auto* segment = voice.segmentAt(t, &start);
+        if (segment != nullptr && segment->voiced && segment->startNote == segment->endNote &&
+            t > start + 0.1 && t < start + segment->seconds - 0.05)
+        {
+            auto& sums = sustained[segment->startNote];
+            sums.input += p.inputNote;
+            if (sums.count++ == 0)
+                sums.start = t;
+            sums.end = t;
+        }
+    }
+    EXPECT_GT(voicedPoints, 300);
+    // What was sung, one point per output period.
+    ASSERT_EQ(sustained.size(), 3u);
+    for (const auto& [note, sums] : sustained)
+    {
+        const double target = std::round(note - offset) + offset;
+        const double perSecond = double(sums.count - 1) / (sums.end - sums.start);
+        EXPECT_NEAR(sums.input / sums.count, note, 0.05) << note;
+        EXPECT_NEAR(perSecond, 440.0 * std::pow(2.0, (target - 69.0) / 12.0), 3.0) << note;
     }
 }
 } // namespace

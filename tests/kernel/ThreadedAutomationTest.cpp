@@ -38,10 +38,18 @@ TEST(ThreadedAutomation, EveryParameterFromASecondThreadWhileProcessing)
                 kernel.setParameter((unsigned long) p->index, p->minValue + unit(rng) * (p->maxValue - p->minValue));
         stop = true;
     });
+    // The editor's side of the pitch feed, reading while the audio thread pushes.
+    std::atomic<uint64_t> pointsRead { 0 };
+    std::atomic<bool> audioDone { false };
+    std::thread display([&] {
+        std::vector<PitchFeed::Point> points(512);
+        while (!audioDone)
+            pointsRead += kernel.pitchFeed.read(points.data(), points.size());
+    });
 
     float phase = 0.0f;
     int blocks = 0;
-    while (!stop || blocks < 10)
+    while (!stop || blocks < 200)
     {
         for (int i = 0; i < frames; ++i)
         {
@@ -53,7 +61,10 @@ TEST(ThreadedAutomation, EveryParameterFromASecondThreadWhileProcessing)
             ASSERT_TRUE(std::isfinite(left[(size_t) i]) && std::isfinite(right[(size_t) i]));
         ++blocks;
     }
+    audioDone = true;
     automation.join();
+    display.join();
+    EXPECT_GT(pointsRead.load(), 0u);
 
     // After the last change every ramp settles on its final request.
     for (auto* p : list->dspParameters)

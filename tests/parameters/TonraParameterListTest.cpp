@@ -16,7 +16,12 @@ TEST(TonraParameterList, HostOrderIsTheOrderOfAddition)
                                                 "PitchShiftingMode", "Formant",       "Pitch",        "Fine",
                                                 "FlattenNote",      "Link",           "Stereo",       "UnisonVoiceCount",
                                                 "UnisonDetune",     "UnisonStereo",   "OutputGain",   "DryWet",
-                                                "RealTime" };
+                                                "RealTime",
+                                                // added later, after the first 21
+                                                "Reference",        "NoteC",          "NoteCSharp",   "NoteD",
+                                                "NoteDSharp",       "NoteE",          "NoteF",        "NoteFSharp",
+                                                "NoteG",            "NoteGSharp",     "NoteA",        "NoteASharp",
+                                                "NoteB" };
     ASSERT_EQ(list.dspParameters.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -24,7 +29,40 @@ TEST(TonraParameterList, HostOrderIsTheOrderOfAddition)
         EXPECT_EQ(list.getParameter(expected[i]), list.dspParameters[i]);
     }
     EXPECT_EQ(list.getParameter("Nope"), nullptr);
-    EXPECT_THROW(list.getDSPParameter(21), std::out_of_range);
+    EXPECT_THROW(list.getDSPParameter(TonraParam::Count), std::out_of_range);
+}
+
+TEST(TonraParameterList, ReferenceAndNoteSwitches)
+{
+    TonraParameterList list;
+    auto* reference = list.getDSPParameter(TonraParam::Reference);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->minValue, 400.0f);
+    EXPECT_EQ(reference->maxValue, 480.0f);
+    EXPECT_EQ(reference->defaultValue, 440.0f);
+    EXPECT_EQ(reference->unit, ParameterUnit::Frequency);
+    EXPECT_TRUE(reference->hasFlag(NoRamp));
+    struct Text
+    {
+        float value;
+        const char* text;
+    };
+    for (auto t : { Text { 440.0f, "440.0Hz" }, Text { 432.0f, "432.0Hz" }, Text { 415.3f, "415.3Hz" },
+                    Text { 400.0f, "400.0Hz" }, Text { 479.96f, "480.0Hz" } })
+        EXPECT_EQ(reference->stringFromValue(t.value), t.text) << t.value;
+
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        auto* note = list.getDSPParameter(TonraParam::noteSwitch(pc));
+        ASSERT_NE(note, nullptr) << pc;
+        EXPECT_EQ(note->unit, ParameterUnit::OnOff) << pc;
+        EXPECT_TRUE(note->hasFlag(NoRamp)) << pc;
+        EXPECT_EQ(note->defaultValue, 1.0f) << note->id;
+        EXPECT_EQ(note->stringFromValue(1.0f), "On");
+        EXPECT_EQ(note->stringFromValue(0.0f), "Off");
+    }
+    EXPECT_EQ(list.getDSPParameter(TonraParam::noteSwitch(1))->id, "NoteCSharp");
+    EXPECT_EQ(list.getDSPParameter(TonraParam::noteSwitch(11))->id, "NoteB");
 }
 
 TEST(TonraParameterList, DefaultTexts)
@@ -49,7 +87,10 @@ TEST(TonraParameterList, FavouritesAndUnrandomizable)
 {
     TonraParameterList list;
     EXPECT_EQ(list.getFavourites(), (std::vector<uint64_t> { 4, 7, 9, 0 }));
-    EXPECT_EQ(list.getUnrandomizable(), (std::vector<uint64_t> { 19, 18, 16, 17, 20, 2 }));
+    // Key, Scale, TuneState, TuneCorrection, CorrectionSpeed, RealTime, then
+    // the reference and the twelve note switches.
+    EXPECT_EQ(list.getUnrandomizable(),
+              (std::vector<uint64_t> { 19, 18, 16, 17, 20, 2, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33 }));
     EXPECT_TRUE(list.displayModulations());
 }
 

@@ -79,6 +79,23 @@ TEST(KernelAllocations, NoneInsideProcessAfterSetup)
             kernel.process(n, 0, 0);
         }
         EXPECT_EQ(allocationCount() - before, 0) << rate << " Hz";
+        // The pitch feed was written all along.
+        EXPECT_GT(kernel.pitchFeed.pushedCount(), 500u) << rate << " Hz";
     }
+}
+
+TEST(KernelAllocations, NoneInThePitchFeed)
+{
+    PitchFeed feed(256);
+    std::vector<PitchFeed::Point> out(64);
+    const long before = allocationCount();
+    for (uint64_t n = 0; n < 10000; ++n)
+    {
+        feed.push({ n, 60.0f, 61.0f, 61.0f });
+        if (n % 100 == 0)
+            feed.read(out.data(), out.size());
+    }
+    EXPECT_EQ(allocationCount() - before, 0);
+    EXPECT_GT(feed.dropped(), 0u); // the ring was overrun, and still nothing was allocated
 }
 } // namespace
