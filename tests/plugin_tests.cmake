@@ -10,6 +10,8 @@ file(GLOB TONRA_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS
 add_executable(tonra_plugin_tests ${TONRA_PLUGIN_TEST_SOURCES})
 target_include_directories(tonra_plugin_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(tonra_plugin_tests PRIVATE tonra_plugin_code tonra_warnings GTest::gtest Threads::Threads)
+# States and presets saved by earlier versions.
+target_compile_definitions(tonra_plugin_tests PRIVATE TONRA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 
 gtest_discover_tests(tonra_plugin_tests
     DISCOVERY_TIMEOUT 120

@@ -350,6 +350,12 @@ void PluginProcessor::setParameterValue(int index, float value, int sourceIndex)
     hostSynced[(size_t) index].store(true);
 }
 
+float PluginProcessor::valueOfUnnamedParameter(const Parameter& p)
+{
+    auto* value = treeState.getRawParameterValue(p.id);
+    return value != nullptr ? value->load() : p.defaultValue;
+}
+
 float PluginProcessor::getParameterValue(int index)
 {
     const auto* p = kernel->getParameters()->getDSPParameter(index);
@@ -489,7 +495,8 @@ std::unique_ptr<juce::XmlElement> PluginProcessor::parseState(const void* data, 
 }
 
 juce::StringArray PluginProcessor::repairStateValues(juce::XmlElement& state, const ParameterList& parameters,
-                                                    const std::function<float(const Parameter&)>& keep)
+                                                    const std::function<float(const Parameter&)>& keep,
+                                                    const std::function<float(const Parameter&)>& unnamed)
 {
     juce::StringArray notes;
     for (const auto* parameter : parameters.dspParameters)
@@ -502,9 +509,20 @@ juce::StringArray PluginProcessor::repairStateValues(juce::XmlElement& state, co
         if (child == nullptr)
         {
             // JUCE's tree state keeps the value of a parameter the state does
-            // not name, but would save it without a value afterwards.
-            child = state.createNewChildElement("PARAM");
+            // not name, but would save it without a value afterwards. The
+            // value is given here, in the order of ids a fresh instance has.
+            int at = 0;
+            for (auto* other : state.getChildIterator())
+            {
+                if (other->hasTagName("PARAM") && other->getStringAttribute("id").compare(id) > 0)
+                    break;
+                ++at;
+            }
+            child = new juce::XmlElement("PARAM");
             child->setAttribute("id", id);
+            child->setAttribute("value", unnamed ? unnamed(*parameter) : keep(*parameter));
+            state.insertChildElement(child, at);
+            continue;
         }
         if (!child->hasAttribute("value"))
         {
@@ -536,10 +554,13 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     auto xml = parseState(data, sizeInBytes);
     if (xml == nullptr)
         return;
-    repairStateValues(*xml, *kernel->getParameters(), [this](const Parameter& p) {
-        auto* value = treeState.getRawParameterValue(p.id);
-        return value != nullptr ? value->load() : p.defaultValue;
-    });
+    repairStateValues(
+        *xml, *kernel->getParameters(),
+        [this](const Parameter& p) {
+            auto* value = treeState.getRawParameterValue(p.id);
+            return value != nullptr ? value->load() : p.defaultValue;
+        },
+        [this](const Parameter& p) { return valueOfUnnamedParameter(p); });
 
     kernel->requestClear();
     replacingState.store(true, std::memory_order_release);

@@ -90,11 +90,17 @@ public:
     static std::unique_ptr<juce::XmlElement> parseState(const void* data, int sizeInBytes,
                                                         juce::String* problem = nullptr);
     // Makes `state` give every parameter a plain finite number inside its
-    // range: a value that is not one ("nan", "5-3") and a parameter the state
-    // does not name take keep(parameter), the value it has now; a value
-    // outside the range is clamped. One note per refused or clamped value.
+    // range: a value that is not one ("nan", "5-3") takes keep(parameter),
+    // the value it has now; a parameter the state does not name takes
+    // unnamed(parameter) (keep(parameter) without it); a value outside the
+    // range is clamped. One note per refused or clamped value.
     static juce::StringArray repairStateValues(juce::XmlElement& state, const ParameterList& parameters,
-                                               const std::function<float(const Parameter&)>& keep);
+                                               const std::function<float(const Parameter&)>& keep,
+                                               const std::function<float(const Parameter&)>& unnamed = {});
+    // The value a restored state gives a parameter it does not name: the
+    // one it has now. A product whose states may predate some of its
+    // parameters gives those their defaults instead.
+    virtual float valueOfUnnamedParameter(const Parameter& p);
 
     // Bridge
     void parameterChanged(const juce::String& id, float value) override;

@@ -88,3 +88,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return TonraProcessor::create();
 }
+
+float TonraProcessor::valueOfUnnamedParameter(const Parameter& p)
+{
+    if (p.index >= TonraParam::Reference)
+        return p.defaultValue;
+    return PluginProcessor::valueOfUnnamedParameter(p);
+}

@@ -24,6 +24,10 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     void parameterChanged(const juce::String& id, float value) override { PluginProcessor::parameterChanged(id, value); }
     void applyParameterRules(int index, float value) override;
+    // A state saved before the reference pitch and the note switches
+    // existed (version 1.0.5) names none of them: they restore to their
+    // defaults, so that the state sounds as it did.
+    float valueOfUnnamedParameter(const Parameter& p) override;
     void timerCallback() override;
 
     // The plug-in as every format creates it.

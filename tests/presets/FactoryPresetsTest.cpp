@@ -80,7 +80,7 @@ TEST(FactoryPresets, LoadExactlyTheTableValuesAndRewriteToTheSameFile)
         ASSERT_TRUE(library.manager->setPreset(preset));
 
         const auto& state = library.processor.state;
-        ASSERT_EQ(state.getNumChildren(), 21);
+        ASSERT_EQ(state.getNumChildren(), TonraParam::Count);
         for (int i = 0; i < 21; ++i)
         {
             const juce::String id = parameterIds[i];
@@ -93,9 +93,19 @@ TEST(FactoryPresets, LoadExactlyTheTableValuesAndRewriteToTheSameFile)
                 EXPECT_EQ(value.toString(), row.values[i]) << id;
         }
 
-        // The library writes a loaded factory preset back byte for byte.
+        // The parameters added since name none of them: they load at their defaults.
+        for (int index = TonraParam::Reference; index < TonraParam::Count; ++index)
+        {
+            const auto* p = parameters->getDSPParameter(index);
+            EXPECT_EQ(float(valueOf(state, juce::String(p->id))), p->defaultValue) << p->id;
+        }
+
+        // The library writes a loaded factory preset back byte for byte, with
+        // the later parameters at their defaults added.
         PresetParser parser;
-        EXPECT_EQ(parser.presetFromValueTree(state, parameters, {})->toString(),
+        int added = 0;
+        EXPECT_EQ(withoutLaterDefaults(parser.presetFromValueTree(state, parameters, {})->toString(), &added),
                   factoryFileText(juce::String(row.name) + ".tnprs"));
+        EXPECT_EQ(added, TonraParam::Count - TonraParam::Reference);
     }
 }

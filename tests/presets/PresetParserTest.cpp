@@ -64,7 +64,13 @@ TEST_F(ParserFixture, WritesTheStoredLayoutByteForByte)
 
     const auto document = parser.presetFromValueTree(state, &parameters, {});
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->toString(), juce::String(chipmunkFile));
+    // Every parameter is written, in the order of ids: the later ones sit
+    // among the first 21.
+    int added = 0;
+    EXPECT_EQ(withoutLaterDefaults(document->toString(), &added), juce::String(chipmunkFile));
+    EXPECT_EQ(added, TonraParam::Count - TonraParam::Reference);
+    EXPECT_TRUE(document->toString().contains("    <key>Link</key>\r\n    <real>1</real>\r\n"
+                                              "    <key>NoteA</key>\r\n    <real>1</real>\r\n"));
     EXPECT_EQ(factoryFileText("Chipmunk.tnprs"), juce::String(chipmunkFile));
 }
 

@@ -180,6 +180,29 @@ inline void writeFile(const juce::File& file, const juce::String& text)
     file.replaceWithText(text, false, false, nullptr);
 }
 
+// A preset file's text without the entries of the parameters added after
+// the first 21 (the reference pitch and the note switches) at their
+// defaults; `removed` counts the entries taken out.
+inline juce::String withoutLaterDefaults(juce::String text, int* removed = nullptr)
+{
+    TonraParameterList list;
+    int count = 0;
+    for (int index = TonraParam::Reference; index < TonraParam::Count; ++index)
+    {
+        const auto* p = list.getDSPParameter(index);
+        const juce::String entry = "    <key>" + juce::String(p->id) + "</key>\r\n    <real>"
+                                   + juce::String(p->defaultValue, 0) + "</real>\r\n";
+        if (text.contains(entry))
+        {
+            text = text.replace(entry, "");
+            ++count;
+        }
+    }
+    if (removed != nullptr)
+        *removed = count;
+    return text;
+}
+
 inline juce::String presetText(const juce::String& pairs)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + pairs + "</dict></plist>\n";

@@ -1,4 +1,5 @@
 #include "dsp/TonraDSPKernel.h"
+#include "parameters/TonraParameterList.h"
 #include "presets/PresetManager.h"
 #include "processor/TonraProcessor.h"
 #include "support/TextRoundTrip.h"
@@ -38,7 +39,7 @@ TEST(ParameterBridge, HostParametersFollowTheTable)
     auto p = makeProcessor();
     const auto& params = static_cast<juce::AudioProcessor&>(*p).getParameters();
     auto* list = p->getKernel()->getParameters();
-    ASSERT_EQ(params.size(), 21);
+    ASSERT_EQ(params.size(), TonraParam::Count);
     for (int i = 0; i < params.size(); ++i)
     {
         auto* host = dynamic_cast<juce::RangedAudioParameter*>(params[i]);
@@ -59,7 +60,8 @@ TEST(ParameterBridge, HostParametersFollowTheTable)
     for (auto t : { Text { "DryWet", "100%" }, Text { "CorrectionSpeed", "20ms" }, Text { "VibratoSpeed", "125ms" },
                     Text { "Scale", "Major" }, Text { "Key", "C" }, Text { "FlattenNote", "C4" },
                     Text { "PitchShiftingMode", "Transpose" }, Text { "UnisonVoiceCount", "1" },
-                    Text { "OutputGain", "0dB" } })
+                    Text { "OutputGain", "0dB" }, Text { "Reference", "440.0Hz" }, Text { "NoteC", "On" },
+                    Text { "NoteFSharp", "On" } })
         EXPECT_EQ(hostParameter(*p, t.id)->getCurrentValueAsText(), t.text) << t.id;
 
     EXPECT_NE(dynamic_cast<juce::AudioParameterBool*>(hostParameter(*p, "TuneState")), nullptr);
@@ -93,6 +95,35 @@ TEST(ParameterBridge, HostsReadBackTheTextsTheyShow)
     setHostValue(*p, "OutputGain", 5.0f);
     auto* gain = hostParameter(*p, "OutputGain");
     EXPECT_EQ(gain->getValueForText("loud"), gain->getValue());
+}
+
+TEST(ParameterBridge, TheReferenceAndTheNoteSwitchesReadBackTheirTexts)
+{
+    auto p = makeProcessor();
+    auto* reference = hostParameter(*p, "Reference");
+    for (float hz : { 400.0f, 415.3f, 432.0f, 440.0f, 442.5f, 466.2f, 480.0f })
+    {
+        const auto text = reference->getText(reference->convertTo0to1(hz), 100);
+        EXPECT_NEAR(reference->convertFrom0to1(reference->getValueForText(text)), hz, 0.05f) << text;
+    }
+    struct Typed
+    {
+        const char* text;
+        float hz;
+    };
+    for (auto t : { Typed { "432", 432.0f }, Typed { "432 Hz", 432.0f }, Typed { "415.3Hz", 415.3f },
+                    Typed { "500", 480.0f }, Typed { "12", 400.0f } })
+        EXPECT_NEAR(reference->convertFrom0to1(reference->getValueForText(t.text)), t.hz, 0.01f) << t.text;
+
+    for (int index = TonraParam::NoteC; index <= TonraParam::NoteB; ++index)
+    {
+        auto* note = p->getTreeState().getParameter(p->getKernel()->getParameters()->getDSPParameter(index)->id);
+        ASSERT_NE(dynamic_cast<juce::AudioParameterBool*>(note), nullptr) << index;
+        for (float v : { 0.0f, 1.0f })
+            EXPECT_EQ(note->getValueForText(note->getText(v, 100)), v) << index;
+        EXPECT_EQ(note->getValueForText("Off"), 0.0f);
+        EXPECT_EQ(note->getValueForText("on"), 1.0f);
+    }
 }
 
 TEST(ParameterBridge, CurvedRangesMoveInThousandths)
