@@ -399,6 +399,7 @@ void Editor::onPageSelected(int index)
         page->setVisible(k == index);
         ++k;
     }
+    pageSelector->setSelected(index);
     processor->currentPage = index;
 }
 

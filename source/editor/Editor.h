@@ -84,6 +84,7 @@ public:
     PluginDesign* getDesign() const { return design.get(); }
     ControlEditorOverlay& getControlEditorOverlay() { return *controlEditorOverlay; }
     PluginHeader* getHeader() const { return header; }
+    PageSelector& getPageSelector() { return *pageSelector; }
 
     void paint(juce::Graphics& g) override;
     void resized() override;

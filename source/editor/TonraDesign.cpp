@@ -5,6 +5,7 @@
 #include "editor/lookandfeel/Quarvo.h"
 #include "editor/layout/Page.h"
 #include "editor/layout/Section.h"
+#include "editor/pitch/PitchPage.h"
 #include "parameters/TonraParameterList.h"
 
 namespace
@@ -59,17 +60,35 @@ TonraDesign::TonraDesign()
                                  { outputSection.get(), 1.0f, 0, 1.0f, 0 } },
         "TONRA");
 
+    // The pitch page: the graph and the tuners are displays, not controls;
+    // the keyboard of note switches sits over the reference knob.
+    graphSection = std::make_unique<Section>(std::vector<UIColumn> {}, "PITCH", Quarvo::green, -1, -1, false, true, false);
+    tunerSection = std::make_unique<Section>(std::vector<UIColumn> {}, "TUNER", Quarvo::green, -1, -1, false, true, false);
+    tuningSection = std::make_unique<Section>(
+        std::vector<UIColumn> { { { slot(NoteC, 1.0f), slot(Reference, 1.25f) }, 1.0f } }, "TUNING", Quarvo::green, -1,
+        -1, false, true, true);
+    pitchPage = std::make_unique<PitchPage>(graphSection.get(), tunerSection.get(), tuningSection.get(), "PITCH");
+
     mutableGroup = std::make_unique<MutableGroup>(PitchShiftingMode, std::vector<std::vector<int>> { { Pitch, Fine, Link }, { FlattenNote } });
     // Detune and spread mean nothing with a single voice.
     unisonGroup = std::make_unique<ParameterGroup>(
         std::vector<ParameterGroup::StateParameter> { { UnisonVoiceCount, { 2, 3, 4, 5, 6, 7, 8, 9, 10 } } },
         std::vector<int> { UnisonDetune, UnisonStereo }, false);
+    // The note switches act only while TUNE is on.
+    notesGroup = std::make_unique<ParameterGroup>(std::vector<ParameterGroup::StateParameter> { { TuneState, {} } },
+                                                  std::vector<int> { NoteC }, false);
 }
 
 TonraDesign::~TonraDesign()
 {
-    // The page holds the sections as children; it goes first.
+    // The pages hold the sections as children; they go first.
     page.reset();
+    pitchPage.reset();
+}
+
+std::vector<Page*> TonraDesign::getUiStack()
+{
+    return { page.get(), pitchPage.get() };
 }
 
 std::map<int, ParameterUISettings> TonraDesign::getUiSettings()
@@ -100,5 +119,22 @@ std::map<int, ParameterUISettings> TonraDesign::getUiSettings()
         { Scale, entry("SCALE", ContainerType::DropdownList) },
         { Key, entry("KEY", ContainerType::DropdownList) },
         { CorrectionSpeed, entry("SPEED", ContainerType::Knob) },
+        { Reference, entry("REFERENCE", ContainerType::Knob) },
+        // The keyboard shows all twelve switches, and the key's scale.
+        { NoteC, ParameterUISettings("NOTES", TonraContainerType::NoteKeyboard,
+                                     { NoteCSharp, NoteD, NoteDSharp, NoteE, NoteF, NoteFSharp, NoteG, NoteGSharp, NoteA,
+                                       NoteASharp, NoteB, Key, Scale },
+                                     false, {}, { false, false }, {}) },
+        { NoteCSharp, entry("", ContainerType::None) },
+        { NoteD, entry("", ContainerType::None) },
+        { NoteDSharp, entry("", ContainerType::None) },
+        { NoteE, entry("", ContainerType::None) },
+        { NoteF, entry("", ContainerType::None) },
+        { NoteFSharp, entry("", ContainerType::None) },
+        { NoteG, entry("", ContainerType::None) },
+        { NoteGSharp, entry("", ContainerType::None) },
+        { NoteA, entry("", ContainerType::None) },
+        { NoteASharp, entry("", ContainerType::None) },
+        { NoteB, entry("", ContainerType::None) },
     };
 }

@@ -1,7 +1,7 @@
 #include "processor/TonraProcessor.h"
 
 #include "dsp/TonraDSPKernel.h"
-#include "editor/ContainerBuilder.h"
+#include "editor/TonraContainerBuilder.h"
 #include "editor/TonraDesign.h"
 #include "editor/TonraEditor.h"
 #include "presets/PresetManager.h"
@@ -20,7 +20,7 @@ TonraProcessor::TonraProcessor(DSPKernel* kernel_, std::string productId_, Prese
 
 juce::AudioProcessorEditor* TonraProcessor::createEditor()
 {
-    return new TonraEditor(*this, new TonraDesign(), new ContainerBuilder());
+    return new TonraEditor(*this, new TonraDesign(), new TonraContainerBuilder());
 }
 
 void TonraProcessor::applyParameterRules(int index, float value)

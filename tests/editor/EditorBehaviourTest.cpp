@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "editor/containers/DropdownListContainer.h"
+#include "editor/containers/NoteKeyboardContainer.h"
 #include "editor/containers/OnOffContainer.h"
 #include "editor/containers/RadioContainer.h"
 #include "editor/containers/SliderContainer.h"
@@ -133,7 +134,14 @@ TEST_F(EditorFixture, ControlsFollowAutomationOfEveryParameter)
         automate(p->index, target);
         tick();
         auto* c = editor->getContainer(p->index);
-        if (auto* slider = dynamic_cast<SliderContainer*>(c))
+        if (p->index >= NoteC && p->index <= NoteB)
+        {
+            // The note switches share the keyboard.
+            auto* keyboard = dynamic_cast<NoteKeyboardContainer*>(editor->getContainer(NoteC));
+            ASSERT_NE(keyboard, nullptr);
+            EXPECT_EQ(keyboard->isOn(p->index - NoteC), target != 0.0f) << p->id;
+        }
+        else if (auto* slider = dynamic_cast<SliderContainer*>(c))
             EXPECT_NEAR(slider->getSlider().getValue(), target, 1e-3) << p->id;
         else if (auto* toggle = dynamic_cast<OnOffContainer*>(c))
             EXPECT_EQ(toggle->getButton().getToggleState(), target != 0.0f) << p->id;

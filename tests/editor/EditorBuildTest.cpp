@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "editor/containers/DropdownListContainer.h"
+#include "editor/containers/NoteKeyboardContainer.h"
 #include "editor/containers/OnOffContainer.h"
 #include "editor/containers/RadioContainer.h"
 #include "editor/containers/SliderContainer.h"
@@ -18,7 +19,8 @@ enum class Kind
     Knob,
     Toggle,
     Radio,
-    List
+    List,
+    Keyboard
 };
 
 Kind kindOf(UIContainer* c)
@@ -31,6 +33,8 @@ Kind kindOf(UIContainer* c)
         return Kind::Toggle;
     if (dynamic_cast<RadioContainer*>(c))
         return Kind::Radio;
+    if (dynamic_cast<NoteKeyboardContainer*>(c))
+        return Kind::Keyboard;
     return Kind::List;
 }
 } // namespace
@@ -45,9 +49,10 @@ TEST_F(EditorFixture, EveryParameterHasOneControlOfItsKindInOneSection)
         { VibratoAmount, Kind::Knob },    { UnisonVoiceCount, Kind::Knob }, { UnisonDetune, Kind::Knob },
         { UnisonStereo, Kind::Knob },     { TuneState, Kind::Toggle },      { TuneCorrection, Kind::Knob },
         { Scale, Kind::List },            { Key, Kind::List },              { CorrectionSpeed, Kind::Knob },
+        // The pitch page: the reference knob, and one keyboard for the twelve note switches.
+        { Reference, Kind::Knob },        { NoteC, Kind::Keyboard },
     };
-    ASSERT_EQ(editor->getContainers().size(), (size_t) Count);
-    auto* page = editor->getDesign()->uiStack.at(0);
+    ASSERT_EQ(editor->getContainers().size(), expected.size());
     for (const auto& [index, kind] : expected)
     {
         auto* c = editor->getContainer(index);
@@ -55,15 +60,18 @@ TEST_F(EditorFixture, EveryParameterHasOneControlOfItsKindInOneSection)
         EXPECT_EQ(kindOf(c), kind) << index;
         EXPECT_EQ(c->getParameter()->index, index);
         int sectionsHolding = 0;
-        for (const auto& placed : page->getSections())
-            sectionsHolding += placed.section->isParentOf(c) ? 1 : 0;
+        for (auto* page : editor->getDesign()->uiStack)
+            for (const auto& placed : page->getSections())
+                sectionsHolding += placed.section->isParentOf(c) ? 1 : 0;
         EXPECT_EQ(sectionsHolding, 1) << index;
     }
+    for (int index = NoteCSharp; index <= NoteB; ++index)
+        EXPECT_EQ(editor->getContainer(index), nullptr) << index;
     // Containers are distinct objects.
     std::set<UIContainer*> distinct;
     for (const auto& [index, c] : editor->getContainers())
         distinct.insert(c);
-    EXPECT_EQ(distinct.size(), (size_t) Count);
+    EXPECT_EQ(distinct.size(), expected.size());
 }
 
 TEST_F(EditorFixture, ChoiceControlsTakeTheirTextsFromTheParameter)

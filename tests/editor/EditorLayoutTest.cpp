@@ -35,8 +35,10 @@ TEST_F(EditorFixture, PageIsCutIntoEighths)
         EXPECT_NEAR(b.getWidth(), spans[i] * 1100.0f / 8.0f, 1.0f) << i;
         EXPECT_EQ(b.getY(), 0) << i;
     }
+    // Below the header and the page selector.
     const auto page = editor->getDesign()->uiStack.at(0)->getBounds();
-    EXPECT_EQ(page.getY(), (int) editor->getScale().getHeaderHeight());
+    EXPECT_EQ(page.getY(), (int) (editor->getScale().getHeaderHeight() + editor->getScale().getPageSelectorHeight()));
+    EXPECT_GT(editor->getScale().getPageSelectorHeight(), 0.0f);
     EXPECT_NEAR(page.getBottom(), 590, 1);
 }
 

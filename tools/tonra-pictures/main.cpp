@@ -3,11 +3,15 @@
 // Renders the editor's header, preset browser, dialogs and overlays at the
 // design size, and the whole editor in its telling states (design size,
 // smallest and largest window, Flatten mode, TUNE off, five unison voices,
-// the typed-value editor open on a knob), into PNG files, without a window
-// or a display. It works on a private, empty documents and settings folder,
-// so the user's presets and favourites are neither shown nor touched.
+// the typed-value editor open on a knob, the pitch page fed a sung phrase),
+// into PNG files, without a window or a display. It works on a private,
+// empty documents and settings folder, so the user's presets and favourites
+// are neither shown nor touched.
 
 #include "FontData.h"
+#include "dsp/MusicUtils.h"
+#include "dsp/ScaleQuantiser.h"
+#include "dsp/TonraDSPKernel.h"
 #include "files/FileWriting.h"
 #include "editor/lookandfeel/ButtonLookAndFeel.h"
 #include "editor/TonraEditor.h"
@@ -133,6 +137,8 @@ void setHostValue(TonraProcessor& processor, int index, float plain)
 juce::Image editorPicture(int width, int height, const std::function<void(TonraProcessor&, TonraEditor&)>& prepare)
 {
     std::unique_ptr<TonraProcessor> processor(TonraProcessor::create());
+    processor->setRateAndBufferSizeDetails(48000, 512);
+    processor->prepareToPlay(48000, 512);
     setHostValue(*processor, TonraParam::TuneState, 1);
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditor());
     auto& tonraEditor = dynamic_cast<TonraEditor&>(*editor);
@@ -147,6 +153,86 @@ juce::Image editorPicture(int width, int height, const std::function<void(TonraP
         processor->timerCallback();
     }
     return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+}
+
+// What the pitch feed would carry for eight seconds of a sung line in A minor
+// with D and F switched off: notes sung a little off, glides, vibrato and
+// two pauses; the output pulled to the nearest note left, as the correction
+// does at 20 ms.
+void feedSungPhrase(TonraProcessor& processor, float reference)
+{
+    auto* kernel = dynamic_cast<TonraDSPKernel*>(processor.getKernel());
+    if (kernel == nullptr)
+        return;
+    const double rate = kernel->pitchFeedRate.load();
+    ScaleQuantiser q;
+    const auto& minor = MusicUtils::scalesIntervals.at("Natural Minor");
+    q.setDegrees(minor.data(), minor.size());
+    q.setKey(9);
+    q.setEnabledPitchClasses(ScaleQuantiser::allPitchClasses & ~((1u << 2) | (1u << 5)));
+    q.setReference(reference);
+    const float o = q.referenceOffset();
+
+    struct Part
+    {
+        double until;   // seconds
+        double from, to; // sung notes on the reference's grid; -1 for a pause
+        double vibrato;  // semitones
+    };
+    const Part phrase[] = { { 1.2, 56.85, 56.85, 0.1 }, { 1.35, 56.85, 60.3, 0.0 }, { 2.6, 60.3, 60.3, 0.05 },
+                            { 2.9, -1, -1, 0.0 },       { 4.2, 62.2, 62.2, 0.08 },  { 4.4, 62.2, 63.7, 0.0 },
+                            { 5.4, 63.7, 63.7, 0.4 },   { 5.7, -1, -1, 0.0 },       { 6.8, 67.3, 67.3, 0.12 },
+                            { 7.0, 67.3, 65.4, 0.0 },   { 7.5, 65.4, 65.4, 0.05 },  { 7.6, 65.4, 64.2, 0.0 },
+                            { 8.3, 64.2, 64.2, 0.1 } };
+    double t = 0.0, start = 0.0, out = 57.0;
+    bool pause = true;
+    size_t part = 0;
+    while (part < std::size(phrase))
+    {
+        const auto& p = phrase[part];
+        const double x = (t - start) / (p.until - start);
+        PitchFeed::Point point;
+        point.time = uint64_t(t * rate);
+        double period = rate / 220.0;
+        if (p.from >= 0.0)
+        {
+            const double sung = p.from + (p.to - p.from) * x + p.vibrato * std::sin(2.0 * 3.14159265 * 5.5 * t)
+                                + 0.03 * std::sin(2.0 * 3.14159265 * 1.3 * t);
+            const float in = float(sung) + o;
+            const float target = q.nearest(in).value_or(in);
+            if (pause)
+                out = target;
+            pause = false;
+            out += (double(target) - out) * (1.0 - std::exp(-(1.0 / 220.0) / 0.02));
+            point.inputNote = in;
+            point.outputNote = float(out + 0.08 * (double(in) - double(target)));
+            point.targetNote = target;
+            period = rate / double(MusicUtils::noteToFrequency(in));
+        }
+        else
+        {
+            pause = true;
+        }
+        kernel->pitchFeed.push(point);
+        t += period / rate;
+        if (t >= p.until)
+        {
+            start = p.until;
+            ++part;
+        }
+    }
+}
+
+// The pitch page in A minor with D and F switched off, fed a sung phrase.
+void showPitchPage(TonraProcessor& p, TonraEditor& e, float reference)
+{
+    setHostValue(p, TonraParam::Key, 9);
+    setHostValue(p, TonraParam::Scale, 2);
+    setHostValue(p, TonraParam::Reference, reference);
+    setHostValue(p, TonraParam::noteSwitch(2), 0);
+    setHostValue(p, TonraParam::noteSwitch(5), 0);
+    e.onPageSelected(1);
+    feedSungPhrase(p, reference);
 }
 
 Preset* firstFactoryPreset(PresetManager& library)
@@ -301,6 +387,11 @@ int main(int argc, char** argv)
                   auto* speed = p.getKernel()->getParameters()->getDSPParameter(TonraParam::VibratoSpeed);
                   e.onRightClickOnControl({ ControlParameter("SPEED", speed) });
               } },
+            { "pitch-view.png", 1100, 590, [](TonraProcessor& p, TonraEditor& e) { showPitchPage(p, e, 440.0f); } },
+            { "pitch-view-smallest.png", 550, 295,
+              [](TonraProcessor& p, TonraEditor& e) { showPitchPage(p, e, 440.0f); } },
+            { "pitch-view-largest.png", 1320, 708,
+              [](TonraProcessor& p, TonraEditor& e) { showPitchPage(p, e, 432.0f); } },
         };
         for (const auto& state : states)
         {

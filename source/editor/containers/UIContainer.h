@@ -56,8 +56,9 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    // Right clicks anywhere on the container, its inner control included.
-    void handleMouseDown(const juce::MouseEvent& e);
+    // Right clicks anywhere on the container, its inner control included:
+    // they open the typed-value editor for the parameter.
+    virtual void handleMouseDown(const juce::MouseEvent& e);
 
     UIContainerDelegate* delegate = nullptr;
     std::vector<bool> sideLines { false, false };

@@ -86,6 +86,20 @@ void PageSelector::init(std::vector<std::string> names, int current)
     resized();
 }
 
+void PageSelector::setSelected(int index)
+{
+    if (index >= 0 && index < (int) buttons.size())
+        buttons[(size_t) index]->setToggleState(true, juce::dontSendNotification);
+}
+
+int PageSelector::getSelected() const
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->getToggleState())
+            return (int) i;
+    return -1;
+}
+
 void PageSelector::resized()
 {
     if (buttons.empty())

@@ -41,6 +41,9 @@ public:
     ~PageSelector() override;
 
     void init(std::vector<std::string> names, int current);
+    // Shows `index` as the chosen page without telling the delegate.
+    void setSelected(int index);
+    int getSelected() const;
     void resized() override;
 
 private:

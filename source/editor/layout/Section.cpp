@@ -133,6 +133,16 @@ void Section::setColor(juce::Colour c, std::vector<int> excluded)
     repaint();
 }
 
+void Section::setContent(juce::Component* c)
+{
+    if (content != nullptr)
+        removeChildComponent(content);
+    content = c;
+    if (content != nullptr)
+        addAndMakeVisible(content);
+    resized();
+}
+
 void Section::resized()
 {
     const int mv = (int) CommonLookAndFeel::scaleOf(*this).getVerticalMargin();
@@ -158,6 +168,8 @@ void Section::resized()
         stateButton->setBounds(0, contentBounds.getY(), (int) titleHeight, (int) titleHeight);
     if (led != nullptr)
         led->setBounds((int) (getWidth() - titleHeight), contentBounds.getY(), (int) titleHeight, (int) titleHeight);
+    if (content != nullptr)
+        content->setBounds(contentBounds.withTrimmedTop((int) titleHeight));
     displayControls();
 }
 

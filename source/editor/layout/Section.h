@@ -28,6 +28,10 @@ public:
     void initControls();
     int getColumnCount() const { return (int) columns.size(); }
     void setColor(juce::Colour c, std::vector<int> excluded);
+    // A component that is no parameter's control (a display) filling the
+    // area below the title; not owned. The section's columns, if any, share
+    // that area with it.
+    void setContent(juce::Component* content);
 
     juce::Colour getColour() const { return colour; }
     ParameterGroup* getGroup() const { return group.get(); }
@@ -58,4 +62,5 @@ private:
     std::map<int, UIContainer*> controls;
     OnOffContainer* stateButton = nullptr;
     UIContainer* led = nullptr;
+    juce::Component* content = nullptr;
 };

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "editor/ContainerBuilder.h"
+
+// The framework's containers plus this product's keyboard of note switches.
+class TonraContainerBuilder : public ContainerBuilder
+{
+public:
+    UIContainer* build(ParameterBase* parameter, std::string title, int type, std::vector<ParameterBase*> linkedParameters,
+                       std::vector<std::string> labels, std::vector<juce::Colour> colours) override;
+};

@@ -1,0 +1,140 @@
+#include "editor/pitch/PitchPage.h"
+
+#include "dsp/MusicUtils.h"
+#include "editor/layout/Section.h"
+#include "editor/lookandfeel/Quarvo.h"
+#include "parameters/TonraParameterList.h"
+
+#include <cmath>
+
+namespace
+{
+// The tuners read the last 60 ms of points; without a voiced one in it they
+// show no note.
+constexpr double tunerSeconds = 0.06;
+
+bool voiced(float note)
+{
+    return note > -1000.0f;
+}
+} // namespace
+
+PitchPage::PitchPage(Section* graphSection_, Section* tunerSection_, Section* tuningSection_, std::string name_)
+    : Page({ { graphSection_, 6.0f, 0, 1.0f, 0 }, { tunerSection_, 2.0f, 0, 0.4f, 0 }, { tuningSection_, 2.0f, 1, 0.6f, 1 } },
+           std::move(name_)),
+      graphSection(graphSection_),
+      tunerSection(tunerSection_),
+      tuningSection(tuningSection_),
+      tuners(Quarvo::orange, Quarvo::blue),
+      incoming(PitchFeed::defaultCapacity)
+{
+    graph.inputColour = Quarvo::orange;
+    graph.outputColour = Quarvo::blue;
+    graph.rowColour = Quarvo::green;
+    graphSection->setContent(&graph);
+    tunerSection->setContent(&tuners);
+}
+
+PitchPage::~PitchPage()
+{
+    graphSection->setContent(nullptr);
+    tunerSection->setContent(nullptr);
+}
+
+void PitchPage::resized()
+{
+    // The graph takes the left three quarters at full height; the tuners
+    // and the tuning section share the right quarter.
+    const int w = getWidth();
+    const int h = getHeight();
+    const int left = w * 3 / 4;
+    const int top = (int) std::round(h * 0.4f);
+    graphSection->setBounds(0, 0, left, h);
+    tunerSection->setBounds(left, 0, w - left, top);
+    tuningSection->setBounds(left, top, w - left, h - top);
+}
+
+void PitchPage::visibilityChanged()
+{
+    if (isVisible())
+    {
+        graph.redrawAll();
+        ticks = 0;
+    }
+}
+
+void PitchPage::applyTuning(const Tuning& t)
+{
+    if (tuningKnown && t == tuning)
+        return;
+    tuning = t;
+    tuningKnown = true;
+    const auto found = MusicUtils::scalesIntervals.find(scaleIndexToString(juce::jlimit(0, 6, t.scale)));
+    if (found != MusicUtils::scalesIntervals.end())
+        quantiser.setDegrees(found->second.data(), found->second.size());
+    quantiser.setKey(t.key);
+    quantiser.setEnabledPitchClasses(t.notes);
+    quantiser.setReference(t.reference);
+    graph.setTuning(quantiser);
+}
+
+void PitchPage::refresh(PitchFeed& feed, const Tuning& t, double sampleRate)
+{
+    const size_t count = feed.read(incoming.data(), incoming.size());
+    history.append(incoming.data(), count);
+    applyTuning(t);
+    graph.setSampleRate(sampleRate);
+    if (!isVisible())
+        return;
+    if (ticks++ % ticksPerFrame != 0)
+        return;
+    graph.advance(history);
+    updateTuners(sampleRate);
+}
+
+void PitchPage::updateTuners(double sampleRate)
+{
+    TuningMeter::Reading in, out;
+    if (!history.empty() && sampleRate > 0.0)
+    {
+        const uint64_t latest = history.latestTime();
+        const uint64_t span = uint64_t(tunerSeconds * sampleRate);
+        double inSum = 0.0, outSum = 0.0;
+        int inCount = 0, outCount = 0;
+        float target = -1500.0f;
+        for (size_t i = history.firstAtOrAfter(latest > span ? latest - span : 0); i < history.size(); ++i)
+        {
+            const auto& p = history[i];
+            if (voiced(p.inputNote))
+            {
+                inSum += p.inputNote;
+                ++inCount;
+            }
+            if (voiced(p.outputNote) && voiced(p.targetNote))
+            {
+                outSum += p.outputNote;
+                ++outCount;
+                target = p.targetNote;
+            }
+        }
+        const auto reading = [&](double note, float aim) {
+            TuningMeter::Reading r;
+            r.voiced = true;
+            r.note = MusicUtils::noteNumberToNoteName((int) std::lround(aim - quantiser.referenceOffset()));
+            r.cents = (int) std::lround((note - double(aim)) * 100.0);
+            return r;
+        };
+        if (inCount > 0)
+        {
+            // The input against the note it is pulled to, or its nearest
+            // note while nothing is corrected.
+            const float note = float(inSum / inCount);
+            const auto aim = tuning.correcting ? quantiser.nearest(note) : std::nullopt;
+            in = reading(note, aim ? *aim : quantiser.nearestOnGrid(note));
+        }
+        if (outCount > 0)
+            out = reading(outSum / outCount, target);
+    }
+    tuners.input.setReading(in);
+    tuners.output.setReading(out);
+}
