@@ -278,36 +278,6 @@ TEST_F(EditorFixture, HeaderSitsOnTopAndRelaysPresetRequests)
                              [](Preset* p) { return p->name.equalsIgnoreCase("Editor Take"); }));
 }
 
-namespace
-{
-// Counts the redraws of the controls: every repaint of a visible child reaches
-// the top-level component's cached image. The header (whose preset name may
-// settle once after the library's background pass) is not counted.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    explicit RepaintCounter(int headerBottom_) : headerBottom(headerBottom_) {}
-    void paint(juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++count;
-        return true;
-    }
-    bool invalidate(const juce::Rectangle<int>& area) override
-    {
-        if (area.getY() >= headerBottom)
-        {
-            ++count;
-            areas.push_back(area);
-        }
-        return true;
-    }
-    void releaseResources() override {}
-    int headerBottom;
-    int count = 0;
-    std::vector<juce::Rectangle<int>> areas;
-};
-} // namespace
-
 TEST_F(EditorFixture, AnIdleEditorRepaintsNothing)
 {
     editor->setVisible(true);

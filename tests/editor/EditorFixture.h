@@ -6,6 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+// Counts the redraws of the controls: every repaint of a visible child reaches
+// the top-level component's cached image. The header (whose preset name may
+// settle once after the library's background pass) is not counted.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter(int headerBottom_) : headerBottom(headerBottom_) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        if (area.getY() >= headerBottom)
+        {
+            ++count;
+            areas.push_back(area);
+        }
+        return true;
+    }
+    void releaseResources() override {}
+    int headerBottom;
+    int count = 0;
+    std::vector<juce::Rectangle<int>> areas;
+};
 
 // A processor with its editor open, as a host would have it.
 struct EditorFixture : ::testing::Test

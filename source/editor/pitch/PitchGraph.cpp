@@ -103,18 +103,29 @@ bool PitchGraph::chooseRows(const PitchHistory& history)
     if (lo > hi)
         return false;
 
-    int wantedLow = (int) std::floor(lo) - 1;
-    int wantedHigh = (int) std::ceil(hi) + 1;
+    // A row of room above and below what was sung.
+    const int neededLow = std::max((int) std::floor(lo) - 1, lowestRowShown);
+    const int neededHigh = std::min((int) std::ceil(hi) + 1, highestRowShown);
+    int wantedLow = neededLow;
+    int wantedHigh = neededHigh;
     while (wantedHigh - wantedLow + 1 < minimumRows)
     {
         --wantedLow;
         if (wantedHigh - wantedLow + 1 < minimumRows)
             ++wantedHigh;
     }
-    wantedLow = std::max(wantedLow, lowestRowShown);
-    wantedHigh = std::min(std::max(wantedHigh, wantedLow + minimumRows - 1), highestRowShown);
+    if (wantedLow < lowestRowShown)
+    {
+        wantedHigh += lowestRowShown - wantedLow;
+        wantedLow = lowestRowShown;
+    }
+    if (wantedHigh > highestRowShown)
+    {
+        wantedLow -= wantedHigh - highestRowShown;
+        wantedHigh = highestRowShown;
+    }
 
-    const bool contains = lowRow <= wantedLow && highRow >= wantedHigh;
+    const bool contains = lowRow <= neededLow && highRow >= neededHigh;
     const bool muchTooLarge = (highRow - lowRow) > (wantedHigh - wantedLow) + 12;
     if (contains && !muchTooLarge)
         return false;
