@@ -1,5 +1,7 @@
 #include "Demo.h"
+#include "PitchPlot.h"
 #include "Renderer.h"
+#include "dsp/MusicUtils.h"
 #include "parameters/TonraParameterList.h"
 #include "RenderTestSupport.h"
 #include "support/TemporaryFolder.h"
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -253,6 +257,74 @@ TEST_F(RenderCommand, OptionFormsAndSideOutputs)
     EXPECT_EQ(leftovers().size(), 3);
 }
 
+TEST_F(RenderCommand, ReferenceAndNoteSwitchesFromTheCommandLine)
+{
+    // The input is a steady A3 (220 Hz, note 57 on the 440 Hz grid).
+    struct Case
+    {
+        const char* name;
+        juce::StringArray settings;
+        double expectedNote;
+    } cases[] = {
+        { "A3 against A4 = 432 Hz", { "Scale=Chromatic", "Reference=432" }, 57.0 + 12.0 * std::log2(432.0 / 440.0) },
+        { "the reference typed with its unit", { "Scale=Chromatic", "Reference=445.5 Hz" }, 57.0 + 12.0 * std::log2(445.5 / 440.0) },
+        { "C minor pentatonic: A3 goes to B flat", { "Scale=Minor Pentatonic" }, 58.0 },
+        { "B flat switched off: A3 goes to G", { "Scale=Minor Pentatonic", "NoteASharp=Off" }, 55.0 },
+        { "every note of C major off: unchanged",
+          { "Scale=Major", "NoteC=Off", "NoteD=Off", "NoteE=Off", "NoteF=Off", "NoteG=Off", "NoteA=0", "NoteB=off" },
+          57.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = folder.getChildFile("out.wav");
+        const auto csv = folder.getChildFile("pitch.csv");
+        juce::StringArray arguments { input.getFullPathName(), out.getFullPathName(), "--force", "--quiet",
+                                      "--pitch-csv", csv.getFullPathName(), "--set", "TuneState=On", "--set",
+                                      "CorrectionSpeed=0", "--set", "Key=C" };
+        for (const auto& s : c.settings)
+            arguments.addArray({ "--set", s });
+        const auto run = runRenderer(arguments);
+        ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
+
+        std::vector<float> notes;
+        const auto lines = juce::StringArray::fromLines(csv.loadFileAsString().trim());
+        for (int i = 1; i < lines.size(); ++i)
+        {
+            const auto cells = juce::StringArray::fromTokens(lines[i], ",", "");
+            if (cells[0].getDoubleValue() > 0.15 && cells[2].getFloatValue() > 0.0f)
+                notes.push_back(cells[2].getFloatValue());
+        }
+        ASSERT_GT(notes.size(), 5u) << c.name;
+        std::nth_element(notes.begin(), notes.begin() + long(notes.size() / 2), notes.end());
+        EXPECT_NEAR(notes[notes.size() / 2], c.expectedNote, 0.03) << c.name;
+    }
+
+    const auto refused = runRenderer({ input.getFullPathName(), folder.getChildFile("x.wav").getFullPathName(), "--set",
+                                       "Reference=500" });
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.output.contains("Reference must be between 400 and 480 Hz")) << refused.output;
+}
+
+TEST(RenderPlot, RowsOfTheReferenceGridAndTheNotesSwitchedOn)
+{
+    ScaleQuantiser tuning;
+    const auto& major = MusicUtils::scalesIntervals.at("Major");
+    tuning.setDegrees(major.data(), major.size());
+    tuning.setEnabledPitchClasses(ScaleQuantiser::allPitchClasses & ~(1u << 2)); // D off
+    tuning.setReference(432.0f);
+    const float offset = 12.0f * std::log2(432.0f / 440.0f);
+    const auto rows = Render::plotRows(tuning, 59.0f, 62.0f);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].note, 60);
+    EXPECT_NEAR(rows[0].pitch, 60.0f + offset, 1e-4f);
+    EXPECT_TRUE(rows[0].target);
+    EXPECT_EQ(rows[1].note, 61);
+    EXPECT_FALSE(rows[1].inScale);
+    EXPECT_EQ(rows[2].note, 62);
+    EXPECT_TRUE(rows[2].inScale);
+    EXPECT_FALSE(rows[2].target);
+}
+
 TEST_F(RenderCommand, OutputIsAlignedWithTheInput)
 {
     // Only the latency-matched dry path: after compensation, the input itself.
@@ -282,11 +354,15 @@ TEST(RenderListings, ParametersInHostOrderAndPresets)
     ASSERT_EQ(params.exitCode, 0);
     auto lines = juce::StringArray::fromLines(params.output.trim());
     TonraParameterList table;
-    ASSERT_EQ(lines.size(), 22);
+    ASSERT_EQ(lines.size(), int(table.dspParameters.size()) + 1);
+    ASSERT_EQ(table.dspParameters.size(), size_t(TonraParam::Count));
     for (size_t i = 0; i < table.dspParameters.size(); ++i)
         EXPECT_TRUE(lines[(int) i + 1].startsWith(juce::String(table.dspParameters[i]->id) + " ")) << lines[(int) i + 1];
     EXPECT_TRUE(params.output.contains("Chromatic, Major, Natural Minor"));
     EXPECT_TRUE(params.output.contains("0.25 .. 20"));
+    // The later parameters, generated from the same table.
+    EXPECT_TRUE(params.output.contains("Reference          400 .. 480      440       Hz")) << params.output;
+    EXPECT_TRUE(params.output.contains("NoteCSharp         0 .. 1          On              Off, On")) << params.output;
 
     const auto presets = runRenderer({ "--list-presets" });
     ASSERT_EQ(presets.exitCode, 0);

@@ -112,7 +112,7 @@ Render::Outcome run(const juce::File& directory, bool force, bool quiet)
     auto output = input;
     Render::process(*processor, output, 512, {});
     const auto trace = PitchEstimate::trace(input, output, demoRate);
-    const auto plot = Render::encodePitchPlot(trace, 0, 1);
+    const auto plot = Render::encodePitchPlot(trace, Render::tuningOf(*processor));
 
     const auto r = measure(input, output, demoRate);
     juce::String report;

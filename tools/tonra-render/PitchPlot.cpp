@@ -10,15 +10,39 @@
 
 namespace Render
 {
-std::vector<int> scalePitchClasses(int key, int scale)
+ScaleQuantiser tuningOf(TonraProcessor& processor)
 {
+    auto& tree = processor.getTreeState();
+    const auto value = [&](const char* id) {
+        auto* v = tree.getRawParameterValue(id);
+        return v != nullptr ? v->load() : 0.0f;
+    };
+    ScaleQuantiser tuning;
     // The kernel's own scale table, looked up by the scale's name as it does.
-    std::vector<int> classes;
-    const auto found = MusicUtils::scalesIntervals.find(scaleIndexToString(juce::jlimit(0, 6, scale)));
+    const auto found = MusicUtils::scalesIntervals.find(scaleIndexToString(juce::jlimit(0, 6, (int) std::lround(value("Scale")))));
     if (found != MusicUtils::scalesIntervals.end())
-        for (float degree : found->second)
-            classes.push_back((int(degree) + key) % 12);
-    return classes;
+        tuning.setDegrees(found->second.data(), found->second.size());
+    tuning.setKey((int) std::lround(value("Key")));
+    uint32_t notes = 0;
+    auto* list = processor.getKernel()->getParameters();
+    for (int pc = 0; pc < 12; ++pc)
+        if (std::lround(value(list->getDSPParameter(TonraParam::noteSwitch(pc))->id.c_str())) != 0)
+            notes |= 1u << pc;
+    tuning.setEnabledPitchClasses(notes);
+    tuning.setReference(value("Reference"));
+    return tuning;
+}
+
+std::vector<PlotRow> plotRows(const ScaleQuantiser& tuning, float lowPitch, float highPitch)
+{
+    std::vector<PlotRow> rows;
+    const float offset = tuning.referenceOffset();
+    for (int note = (int) std::ceil(lowPitch - offset); float(note) + offset <= highPitch; ++note)
+    {
+        const int pc = ScaleQuantiser::pitchClassOf(note);
+        rows.push_back({ note, float(note) + offset, tuning.inScale(pc), tuning.isTarget(pc) });
+    }
+    return rows;
 }
 
 namespace
@@ -36,7 +60,7 @@ bool voiced(float pitch)
 }
 } // namespace
 
-juce::Image drawPitchPlot(const PitchTrace& trace, int key, int scale, int width, int height)
+juce::Image drawPitchPlot(const PitchTrace& trace, const ScaleQuantiser& tuning, int width, int height)
 {
     juce::Image image(juce::Image::RGB, width, height, true);
     juce::Graphics g(image);
@@ -64,24 +88,29 @@ juce::Image drawPitchPlot(const PitchTrace& trace, int key, int scale, int width
     const auto xOf = [&](double t) { return area.getX() + float(t / end) * area.getWidth(); };
     const float rowHeight = area.getHeight() / (hi - lo);
 
-    const auto inScale = scalePitchClasses(key, scale);
     g.setFont(juce::Font(std::min(14.0f, rowHeight * 0.9f)));
-    for (int note = int(lo); note <= int(hi); ++note)
+    for (const auto& row : plotRows(tuning, lo, hi))
     {
-        const float y = yOf(float(note));
-        const bool scaleNote = std::find(inScale.begin(), inScale.end(), ((note % 12) + 12) % 12) != inScale.end();
-        if (scaleNote)
+        const float y = yOf(row.pitch);
+        if (row.target)
         {
             g.setColour(scaleBand);
             g.fillRect(area.getX(), y - rowHeight * 0.5f, area.getWidth(), rowHeight);
         }
         g.setColour(gridLine);
         g.drawHorizontalLine(int(y), area.getX(), area.getRight());
-        if (scaleNote || rowHeight > 10.0f)
+        if (row.target || rowHeight > 10.0f)
         {
-            g.setColour(scaleNote ? labelColour.brighter(0.3f) : labelColour.darker(0.3f));
-            g.drawText(MusicUtils::noteNumberToNoteName(note), juce::Rectangle<float>(4.0f, y - 8.0f, 60.0f, 16.0f),
-                       juce::Justification::centredRight);
+            g.setColour(row.target ? labelColour.brighter(0.3f) : labelColour.darker(0.3f));
+            const auto box = juce::Rectangle<float>(4.0f, y - 8.0f, 60.0f, 16.0f);
+            const juce::String name = MusicUtils::noteNumberToNoteName(row.note);
+            g.drawText(name, box, juce::Justification::centredRight);
+            // A note of the scale switched off is struck through.
+            if (row.inScale && !row.target)
+            {
+                const float w = g.getCurrentFont().getStringWidthFloat(name);
+                g.drawHorizontalLine(int(y), box.getRight() - w, box.getRight());
+            }
         }
     }
 
@@ -131,12 +160,15 @@ juce::Image drawPitchPlot(const PitchTrace& trace, int key, int scale, int width
     g.setColour(outputColour);
     g.drawText("output pitch", juce::Rectangle<float>(area.getX() + 130.0f, 8.0f, 130.0f, 22.0f),
                juce::Justification::centredLeft);
+    g.setColour(labelColour);
+    g.drawText("A4 = " + juce::String(tuning.getReference(), 1) + " Hz",
+               juce::Rectangle<float>(area.getRight() - 200.0f, 8.0f, 200.0f, 22.0f), juce::Justification::centredRight);
     return image;
 }
 
-juce::MemoryBlock encodePitchPlot(const PitchTrace& trace, int key, int scale)
+juce::MemoryBlock encodePitchPlot(const PitchTrace& trace, const ScaleQuantiser& tuning)
 {
-    const auto image = drawPitchPlot(trace, key, scale);
+    const auto image = drawPitchPlot(trace, tuning);
     juce::MemoryOutputStream png;
     juce::PNGImageFormat().writeImageToStream(image, png);
     return png.getMemoryBlock();

@@ -312,9 +312,7 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
     }
     if (written && request.plot != juce::File())
     {
-        auto* key = processor->getTreeState().getRawParameterValue("Key");
-        auto* scale = processor->getTreeState().getRawParameterValue("Scale");
-        const auto png = encodePitchPlot(trace, int(key->load()), int(scale->load()));
+        const auto png = encodePitchPlot(trace, tuningOf(*processor));
         written = outputs.write(request.plot, png.getData(), png.getSize(), problem);
     }
     if (!written || !outputs.commit(problem))
