@@ -153,6 +153,48 @@ TEST_P(HostedPlugin, TypedValuesReadBackAsShown)
     expectShownTextsReadBack(*plugin);
 }
 
+TEST_P(HostedPlugin, TheFirst21AsBeforeThenTheReferenceAndTheNoteSwitches)
+{
+    const char* const ids[] = { "TuneState",  "TuneCorrection",    "Scale",       "Key",        "CorrectionSpeed",
+                                "VibratoAttack", "VibratoSpeed",   "VibratoAmount", "PitchShiftingMode", "Formant",
+                                "Pitch",      "Fine",              "FlattenNote", "Link",       "Stereo",
+                                "UnisonVoiceCount", "UnisonDetune", "UnisonStereo", "OutputGain", "DryWet",
+                                "RealTime",   "Reference",         "NoteC",       "NoteCSharp", "NoteD",
+                                "NoteDSharp", "NoteE",             "NoteF",       "NoteFSharp", "NoteG",
+                                "NoteGSharp", "NoteA",             "NoteASharp",  "NoteB" };
+    ASSERT_EQ(countOwnParameters(*plugin), 34);
+    const auto& params = plugin->getParameters();
+    int position = 0;
+    for (const char* id : ids)
+    {
+        auto* p = findParameter(*plugin, id);
+        ASSERT_NE(p, nullptr) << id;
+        // The LV2 host lists by URI; its order is checked on the Turtle.
+        if (GetParam() == "VST3")
+        {
+            EXPECT_EQ(params[position], p) << id;
+        }
+        ++position;
+    }
+
+    // What the host shows for the new ones reads back as the same value.
+    auto* reference = findParameter(*plugin, "Reference");
+    for (float hz : { 400.0f, 415.3f, 432.0f, 440.0f, 442.5f, 466.2f, 480.0f })
+    {
+        const float v = (hz - 400.0f) / 80.0f;
+        const auto text = reference->getText(v, 100);
+        EXPECT_NEAR(reference->getValueForText(text), v, 1e-3f) << text;
+    }
+    EXPECT_NEAR(reference->getDefaultValue(), 0.5f, 1e-6f);
+    for (const char* id : { "NoteC", "NoteFSharp", "NoteB" })
+    {
+        auto* note = findParameter(*plugin, id);
+        for (float v : { 0.0f, 1.0f })
+            EXPECT_EQ(note->getValueForText(note->getText(v, 100)), v) << id << " " << note->getText(v, 100);
+        EXPECT_EQ(note->getDefaultValue(), 1.0f) << id;
+    }
+}
+
 TEST_P(HostedPlugin, StateRestoresEveryParameter)
 {
     TonraParameterList table;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The LV2 bundle's description must be valid Turtle that lilv-based hosts
 # accept: every file parses, the plug-in is named by an absolute https URI, and
-# the 21 parameters are declared in the host order.
+# the 34 parameters are declared in the host order (the 21 of version 1.0.5
+# first, then the reference pitch and the twelve note switches).
 set -euo pipefail
 bundle="$1"
 uri="$2"
@@ -21,6 +22,7 @@ done
 grep -q "<$uri>" "$bundle/manifest.ttl" || { echo "manifest does not name <$uri>"; exit 1; }
 
 expected="TuneState TuneCorrection Scale Key CorrectionSpeed VibratoAttack VibratoSpeed VibratoAmount PitchShiftingMode Formant Pitch Fine FlattenNote Link Stereo UnisonVoiceCount UnisonDetune UnisonStereo OutputGain DryWet RealTime"
+expected="$expected Reference NoteC NoteCSharp NoteD NoteDSharp NoteE NoteF NoteFSharp NoteG NoteGSharp NoteA NoteASharp NoteB"
 found=$(cat "${files[@]}" | grep -oE 'rdfs:label "[A-Za-z]+"' | sed -E 's/rdfs:label "([A-Za-z]+)"/\1/' | awk '!seen[$0]++' \
         | grep -xE "$(echo "$expected" | tr ' ' '|')" | tr '\n' ' ' | sed 's/ $//')
 if [[ "$found" != "$expected" ]]; then
@@ -28,4 +30,4 @@ if [[ "$found" != "$expected" ]]; then
     echo "expected:            $expected"
     exit 1
 fi
-echo "LV2 bundle OK: ${#files[@]} Turtle files, <$uri>, 21 parameters in order"
+echo "LV2 bundle OK: ${#files[@]} Turtle files, <$uri>, $(echo "$expected" | wc -w) parameters in order"
