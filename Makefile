@@ -13,7 +13,7 @@ DEMO_DIR    ?= demo
 
 ARTEFACTS = $(BUILD)/source/QUARVOTonra_artefacts/$(BUILD_TYPE)
 
-.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors sanitize-files benchmark quality pictures ardour-compare clean
+.PHONY: demo test setup configure build install render-demo sanitize sanitize-asan sanitize-tsan sanitize-editors sanitize-files benchmark quality pictures editor-load ardour-compare clean
 
 demo: install render-demo
 
@@ -105,6 +105,12 @@ ardour-compare: build
 pictures: configure
 	cmake --build $(BUILD) -j $(JOBS) --target tonra-pictures
 	$(BUILD)/tools/tonra-pictures/tonra-pictures pictures
+
+# The editor's CPU in a window under Xvfb: idle on each page, and with the
+# pitch view scrolling while a sung phrase plays through the processor.
+editor-load: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tonra-editor-load
+	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/tonra-editor-load/tonra-editor-load 15
 
 benchmark: build
 	$(BUILD)/benchmarks/tonra_benchmarks --benchmark_counters_tabular=true

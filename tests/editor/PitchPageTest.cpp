@@ -33,6 +33,13 @@ struct PitchPageFixture : EditorFixture
             kernel().pitchFeed.push({ clock, input, output, target });
     }
 
+    // Editor ticks enough for the graph and the tuners to draw once.
+    void frame()
+    {
+        for (int i = 0; i < PitchPage::ticksPerTunerFrame; ++i)
+            tick();
+    }
+
     juce::Rectangle<int> inEditor(juce::Component& c)
     {
         return editor->getLocalArea(&c, c.getLocalBounds());
@@ -195,11 +202,10 @@ TEST_F(PitchPageFixture, AHiddenPitchPagePaintsNothingAndAShownOneOnlyWhatMoves)
     // Scrolling: only the plot and the tuners are repainted.
     counter->count = 0;
     counter->areas.clear();
-    for (int frame = 0; frame < 15; ++frame)
+    for (int n = 0; n < 15; ++n)
     {
-        sing(1.0 / 30.0, frame < 8 ? 57.2f : 60.3f, frame < 8 ? 57.02f : 60.03f, frame < 8 ? 57.0f : 60.0f);
-        tick();
-        tick();
+        sing(0.1, n < 8 ? 57.2f : 60.3f, n < 8 ? 57.02f : 60.03f, n < 8 ? 57.0f : 60.0f);
+        frame();
     }
     EXPECT_GE(counter->count, 15);
     const auto plot = editor->getLocalArea(&page().getGraph(), page().getGraph().getPlotBounds());
@@ -254,8 +260,7 @@ TEST_F(PitchPageFixture, TunersShowTheNoteAndTheCents)
         editor->onPageSelected(1);
         editor->setSize(1100, 590);
         sing(0.3, c.input, c.output, c.target);
-        tick();
-        tick();
+        frame();
         const auto in = page().getTuners().input.getReading();
         const auto out = page().getTuners().output.getReading();
         EXPECT_EQ(in.voiced, c.voiced) << c.name;
@@ -278,23 +283,21 @@ TEST_F(PitchPageFixture, GraphRowsFollowTheVoiceAndTheReference)
 
     sing(1.0, 60.2f, 60.0f, 60.0f);
     sing(1.0, 64.1f, 64.0f, 64.0f);
-    tick();
+    frame();
     EXPECT_LE(rows().first, 59);
     EXPECT_GE(rows().second, 65);
     EXPECT_GE(rows().second - rows().first + 1, PitchGraph::minimumRows);
 
     // A note two octaves up widens the range at once.
     sing(0.5, 84.0f, 84.0f, 84.0f);
-    tick();
-    tick();
+    frame();
     EXPECT_LE(rows().first, 59);
     EXPECT_GE(rows().second, 85);
 
     // Once it has scrolled out of the graph, the range closes in again: it
     // was more than an octave larger than the voice needs.
     sing(PitchGraph::historySeconds + 0.5, 62.0f, 62.0f, 62.0f);
-    tick();
-    tick();
+    frame();
     EXPECT_LE(rows().first, 61);
     EXPECT_GE(rows().second, 63);
     EXPECT_EQ(rows().second - rows().first + 1, PitchGraph::minimumRows);
@@ -302,18 +305,22 @@ TEST_F(PitchPageFixture, GraphRowsFollowTheVoiceAndTheReference)
     // A new note nearby moves nothing: the rows stay put.
     const auto settled = rows();
     sing(1.0, 64.0f, 64.0f, 64.0f);
-    tick();
-    tick();
+    frame();
     EXPECT_EQ(rows(), settled);
 
-    // On a grid a semitone up (A4 = 466.16 Hz), what sounds at 70 is its A4.
-    automate(Reference, 466.1638f);
-    sing(PitchGraph::historySeconds + 0.5, 70.0f, 70.0f, 70.0f);
-    tick();
-    tick();
-    EXPECT_LE(rows().first, 68);
-    EXPECT_GE(rows().second, 70);
-    EXPECT_NEAR((rows().first + rows().second) / 2.0, 69.0, 1.0);
+    // On a grid a semitone up (A4 = 466.16 Hz) what sounds at 70 is its A4:
+    // a fresh view centres its rows on 69, where at 440 Hz it would on 70.
+    for (const auto& [reference, centre] : { std::pair { 466.1638f, 69 }, std::pair { 440.0f, 70 } })
+    {
+        reopen();
+        editor->setSize(1100, 590);
+        editor->onPageSelected(1);
+        automate(Reference, reference);
+        sing(1.0, 70.0f, 70.0f, 70.0f);
+        frame();
+        EXPECT_EQ(page().getGraph().getLowestRow() + PitchGraph::minimumRows / 2, centre) << reference;
+        EXPECT_EQ(page().getGraph().getHighestRow() - page().getGraph().getLowestRow() + 1, PitchGraph::minimumRows);
+    }
 }
 
 TEST(PitchHistory, KeepsTheNewestInTimeOrder)

@@ -127,8 +127,9 @@ bool PitchGraph::chooseRows(const PitchHistory& history)
 
     const bool contains = lowRow <= neededLow && highRow >= neededHigh;
     const bool muchTooLarge = (highRow - lowRow) > (wantedHigh - wantedLow) + 12;
-    if (contains && !muchTooLarge)
+    if (rowsChosen && contains && !muchTooLarge)
         return false;
+    rowsChosen = true;
     lowRow = wantedLow;
     highRow = wantedHigh;
     return true;

@@ -79,8 +79,10 @@ private:
     double columnsPerSample = 0.0;
     juce::Rectangle<int> gutter, plot;
     juce::Image background, plotImage;
+    // Until a voice is heard: A3 to C5.
     int lowRow = 57;
     int highRow = 72;
+    bool rowsChosen = false;
     int64_t edgeColumn = 0; // the first column not yet drawn
     bool anyDrawn = false;
     bool needsFullDraw = true;

@@ -86,10 +86,11 @@ void PitchPage::refresh(PitchFeed& feed, const Tuning& t, double sampleRate)
     graph.setSampleRate(sampleRate);
     if (!isVisible())
         return;
-    if (ticks++ % ticksPerFrame != 0)
-        return;
-    graph.advance(history);
-    updateTuners(sampleRate);
+    const int tick = ticks++;
+    if (tick % ticksPerFrame == 0)
+        graph.advance(history);
+    if (tick % ticksPerTunerFrame == 0)
+        updateTuners(sampleRate);
 }
 
 void PitchPage::updateTuners(double sampleRate)

@@ -39,9 +39,11 @@ public:
         }
     };
 
-    // Editor ticks per frame of the graph and the tuners: 30 frames a
-    // second at the editor's 60 ticks.
-    static constexpr int ticksPerFrame = 2;
+    // Editor ticks per frame of the graph (20 frames a second at the
+    // editor's 60 ticks) and of the tuners (10 a second: a number that
+    // changes faster cannot be read).
+    static constexpr int ticksPerFrame = 3;
+    static constexpr int ticksPerTunerFrame = 6;
 
     PitchPage(Section* graphSection, Section* tunerSection, Section* tuningSection, std::string name);
     ~PitchPage() override;
