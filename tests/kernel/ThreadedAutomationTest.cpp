@@ -43,8 +43,11 @@ TEST(ThreadedAutomation, EveryParameterFromASecondThreadWhileProcessing)
     std::atomic<bool> audioDone { false };
     std::thread display([&] {
         std::vector<PitchFeed::Point> points(512);
-        while (!audioDone)
+        for (bool last = false; !last;)
+        {
+            last = audioDone.load();
             pointsRead += kernel.pitchFeed.read(points.data(), points.size());
+        }
     });
 
     float phase = 0.0f;
@@ -64,7 +67,8 @@ TEST(ThreadedAutomation, EveryParameterFromASecondThreadWhileProcessing)
     audioDone = true;
     automation.join();
     display.join();
-    EXPECT_GT(pointsRead.load(), 0u);
+    EXPECT_GT(kernel.pitchFeed.pushedCount(), 0u);
+    EXPECT_EQ(pointsRead.load() + kernel.pitchFeed.dropped(), kernel.pitchFeed.pushedCount());
 
     // After the last change every ramp settles on its final request.
     for (auto* p : list->dspParameters)
