@@ -17,7 +17,7 @@ using namespace TonraParam;
 
 namespace
 {
-struct PitchPageFixture : EditorFixture
+struct PitchPageEditor : EditorFixture
 {
     TonraDSPKernel& kernel() { return dynamic_cast<TonraDSPKernel&>(*processor->getKernel()); }
     PitchPage& page() { return *editor->getPitchPage(); }
@@ -48,7 +48,7 @@ struct PitchPageFixture : EditorFixture
     uint64_t clock = 0;
 };
 
-TEST_F(PitchPageFixture, TwoPagesChosenByTheSelector)
+TEST_F(PitchPageEditor, TwoPagesChosenByTheSelector)
 {
     const auto& stack = editor->getDesign()->uiStack;
     ASSERT_EQ(stack.size(), 2u);
@@ -73,7 +73,7 @@ TEST_F(PitchPageFixture, TwoPagesChosenByTheSelector)
     EXPECT_EQ(editor->getPageSelector().getSelected(), 1);
 }
 
-TEST_F(PitchPageFixture, GraphLeftTunersAndTuningRightAtEverySize)
+TEST_F(PitchPageEditor, GraphLeftTunersAndTuningRightAtEverySize)
 {
     for (const auto size : { juce::Point<int>(1100, 590), juce::Point<int>(550, 295), juce::Point<int>(1320, 708) })
     {
@@ -110,7 +110,7 @@ TEST_F(PitchPageFixture, GraphLeftTunersAndTuningRightAtEverySize)
     }
 }
 
-TEST_F(PitchPageFixture, KeyboardSwitchesItsNotes)
+TEST_F(PitchPageEditor, KeyboardSwitchesItsNotes)
 {
     editor->setSize(1100, 590);
     auto* keyboard = container<NoteKeyboardContainer>(NoteC);
@@ -158,7 +158,7 @@ TEST_F(PitchPageFixture, KeyboardSwitchesItsNotes)
     EXPECT_EQ(value(NoteC), 1.0f);
 }
 
-TEST_F(PitchPageFixture, KeyboardShowsTheScaleAndGreysWithTune)
+TEST_F(PitchPageEditor, KeyboardShowsTheScaleAndGreysWithTune)
 {
     auto* keyboard = container<NoteKeyboardContainer>(NoteC);
     automate(Key, 2);
@@ -176,7 +176,7 @@ TEST_F(PitchPageFixture, KeyboardShowsTheScaleAndGreysWithTune)
     EXPECT_FALSE(keyboard->getIsGrey());
 }
 
-TEST_F(PitchPageFixture, AHiddenPitchPagePaintsNothingAndAShownOneOnlyWhatMoves)
+TEST_F(PitchPageEditor, AHiddenPitchPagePaintsNothingAndAShownOneOnlyWhatMoves)
 {
     editor->setVisible(true);
     editor->setSize(1100, 590);
@@ -231,7 +231,7 @@ TEST_F(PitchPageFixture, AHiddenPitchPagePaintsNothingAndAShownOneOnlyWhatMoves)
     editor->setCachedComponentImage(nullptr);
 }
 
-TEST_F(PitchPageFixture, TunersShowTheNoteAndTheCents)
+TEST_F(PitchPageEditor, TunersShowTheNoteAndTheCents)
 {
     struct Case
     {
@@ -274,7 +274,7 @@ TEST_F(PitchPageFixture, TunersShowTheNoteAndTheCents)
     }
 }
 
-TEST_F(PitchPageFixture, GraphRowsFollowTheVoiceAndTheReference)
+TEST_F(PitchPageEditor, GraphRowsFollowTheVoiceAndTheReference)
 {
     editor->setSize(1100, 590);
     editor->onPageSelected(1);
