@@ -19,12 +19,14 @@
 //
 // Hand-off: every slot carries a sequence number next to its fields, all of
 // them atomics. The producer marks a slot as being written (an odd number),
-// writes the fields, then publishes the slot with the even number that names
-// the point it holds, and only then the count of points pushed. The reader
-// takes a point only when the slot's number is that of the point it wants
-// both before and after reading the fields; a point overwritten meanwhile
-// (the reader fell more than a ring behind) is counted as dropped, never
-// read half old and half new.
+// writes the fields (each a release store, so the mark is seen before any of
+// them), then publishes the slot with the even number that names the point
+// it holds, and only then the count of points pushed. The reader takes a
+// point only when the slot's number is that of the point it wants both
+// before and after reading the fields (each an acquire load, so the second
+// look cannot come before them): a point overwritten meanwhile (the reader
+// fell more than a ring behind) is counted as dropped, never read half old
+// and half new. No fences, which ThreadSanitizer cannot follow.
 class PitchFeed
 {
 public:
@@ -61,11 +63,10 @@ public:
         const uint64_t n = written.load(std::memory_order_relaxed);
         Slot& s = slots[size_t(n) & mask];
         s.sequence.store(2 * n + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        s.time.store(p.time, std::memory_order_relaxed);
-        s.inputNote.store(p.inputNote, std::memory_order_relaxed);
-        s.outputNote.store(p.outputNote, std::memory_order_relaxed);
-        s.targetNote.store(p.targetNote, std::memory_order_relaxed);
+        s.time.store(p.time, std::memory_order_release);
+        s.inputNote.store(p.inputNote, std::memory_order_release);
+        s.outputNote.store(p.outputNote, std::memory_order_release);
+        s.targetNote.store(p.targetNote, std::memory_order_release);
         s.sequence.store(2 * n + 2, std::memory_order_release);
         written.store(n + 1, std::memory_order_release);
     }
@@ -96,11 +97,10 @@ public:
                 continue;
             }
             Point p;
-            p.time = s.time.load(std::memory_order_relaxed);
-            p.inputNote = s.inputNote.load(std::memory_order_relaxed);
-            p.outputNote = s.outputNote.load(std::memory_order_relaxed);
-            p.targetNote = s.targetNote.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            p.time = s.time.load(std::memory_order_acquire);
+            p.inputNote = s.inputNote.load(std::memory_order_acquire);
+            p.outputNote = s.outputNote.load(std::memory_order_acquire);
+            p.targetNote = s.targetNote.load(std::memory_order_acquire);
             if (s.sequence.load(std::memory_order_relaxed) != expected)
             {
                 ++droppedCount;
