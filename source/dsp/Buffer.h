@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tonra
+{
 // An owned, zero-filled array of samples. Blocks allocate these in their
 // constructors or in init(); process() only reads and writes them.
 template <typename T>
@@ -59,3 +61,4 @@ public:
     T* data;
     uint64_t size;
 };
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 // Sum of a[i] * b[i] in eight independent partial sums, which the compiler
@@ -453,3 +455,4 @@ CycleTracker::Location CycleTracker::locate(double position, double ahead) const
     }
     return where;
 }
+} // namespace tonra

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tonra
+{
 // Follows a voice cycle by cycle and lays one input pitch mark per cycle, each
 // at the same point of its cycle as the one before.
 //
@@ -152,3 +154,4 @@ private:
     double lastPeriod = 0.0;
     std::vector<Mark> scratch; // a new run's marks, traced backwards
 };
+} // namespace tonra

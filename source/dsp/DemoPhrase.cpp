@@ -1,5 +1,7 @@
 #include "dsp/DemoPhrase.h"
 
+namespace tonra
+{
 SyntheticVoice demoPhrase()
 {
     SyntheticVoice v;
@@ -16,3 +18,4 @@ SyntheticVoice demoPhrase()
         .silence(0.3);
     return v;
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "dsp/SignalProcessing.h"
 
+namespace tonra
+{
 namespace QuarvoDSP
 {
 DryWet::DryWet()
@@ -9,3 +11,4 @@ DryWet::DryWet()
     SignalProcessing::fill(exponent.data, 1.5f, (unsigned long) exponent.size);
 }
 } // namespace QuarvoDSP
+} // namespace tonra

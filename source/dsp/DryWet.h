@@ -3,6 +3,8 @@
 #include "dsp/Buffer.h"
 #include "dsp/ProcessBlock.h"
 
+namespace tonra
+{
 namespace QuarvoDSP
 {
 // Scratch for the kernel's equal-level crossfade: both paths sit at full
@@ -19,3 +21,4 @@ public:
     Buffer<float> exponent;
 };
 } // namespace QuarvoDSP
+} // namespace tonra

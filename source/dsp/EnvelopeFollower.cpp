@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 void EnvelopeFollower::init(int channels, double rate)
 {
     ProcessBlock::init(channels, rate);
@@ -75,3 +77,4 @@ void EnvelopeFollower::process(float* buffer, unsigned long frames, unsigned lon
     else if (p.outputScale.value != 1.0f)
         SignalProcessing::mul_s(buffer, p.outputScale.value, buffer, frames);
 }
+} // namespace tonra

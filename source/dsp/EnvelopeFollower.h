@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 // Block-rate peak follower with linear attack and release glides and a
 // squared output. The level is decided once per block from the block's peak,
 // then glides towards it without overshooting.
@@ -24,3 +26,4 @@ public:
     float floor = 0.0f;
     float ceiling = 1.0f;
 };
+} // namespace tonra

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace tonra
+{
 namespace
 {
 std::mutex& plannerMutex()
@@ -104,3 +106,4 @@ bool FFT::mayer_realfft(int n, float* data)
     }
     return true;
 }
+} // namespace tonra

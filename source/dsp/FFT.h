@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace tonra
+{
 // Forward real transform with the packing the pitch detector reads:
 // data[0] = R[0], data[n/2] = R[n/2], data[k] = R[k] and data[n-k] = I[k]
 // for 1 <= k < n/2, where R[k] = sum x[j] cos(2 pi j k / n) and
@@ -36,3 +38,4 @@ private:
     std::array<void*, maxLog2 + 1> plans {};
     float* work = nullptr;
 };
+} // namespace tonra

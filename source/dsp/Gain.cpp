@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 constexpr float lnTenOverTwenty = float(Units::lnTenOverTwenty);
@@ -46,3 +48,4 @@ void Gain::process(float* buffer, unsigned long frames, const float* gainBuffer)
     p.gain = ParameterInput(gainBuffer);
     process(buffer, frames, p);
 }
+} // namespace tonra

@@ -3,6 +3,8 @@
 #include "dsp/Buffer.h"
 #include "dsp/ProcessBlock.h"
 
+namespace tonra
+{
 // Multiplies a channel in place by the linear gain of a decibel input.
 class Gain : public MonoProcessBlock<GainParameters>
 {
@@ -19,3 +21,4 @@ public:
 private:
     Buffer<float> scratch;
 };
+} // namespace tonra

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tonra
+{
 // The recent input of one channel, addressed by absolute sample index (the
 // count of samples since the last clear). The ring is stored twice in a row,
 // so that any span of up to `capacity` samples is one contiguous array: the
@@ -62,3 +64,4 @@ private:
     uint64_t length = 0;
     uint64_t mask = 0;
 };
+} // namespace tonra

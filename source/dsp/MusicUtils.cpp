@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace MusicUtils
 {
 std::string noteNumberToNoteName(int n)
@@ -37,3 +39,4 @@ float noteToFrequency(float note)
     return Units::noteToFrequency(note);
 }
 } // namespace MusicUtils
+} // namespace tonra

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 namespace MusicUtils
 {
 // Pitch-class name and octave: 60 gives "C4", 69 gives "A4", 0 gives "C-1".
@@ -19,3 +21,4 @@ float frequencyToNote(float hz);
 // Hz of a note: 0 at or below -1500, the largest usable value above 1499.
 float noteToFrequency(float note);
 } // namespace MusicUtils
+} // namespace tonra

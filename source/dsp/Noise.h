@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tonra
+{
 namespace QuarvoDSP
 {
 // Cheap deterministic white noise in [-1, 1) from a 32-bit linear
@@ -19,3 +21,4 @@ public:
     uint32_t state = 404933u;
 };
 } // namespace QuarvoDSP
+} // namespace tonra

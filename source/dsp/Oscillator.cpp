@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace QuarvoDSP
 {
 Oscillator::Oscillator(int type_, int timeShapeMode_, bool bandLimited_)
@@ -79,3 +81,4 @@ void Oscillator::process(float* out, unsigned long frames, unsigned long channel
     }
 }
 } // namespace QuarvoDSP
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include <array>
 #include <memory>
 
+namespace tonra
+{
 namespace QuarvoDSP
 {
 struct OscillatorParameters
@@ -57,3 +59,4 @@ public:
     bool bandLimited;
 };
 } // namespace QuarvoDSP
+} // namespace tonra

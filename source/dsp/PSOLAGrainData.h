@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tonra
+{
 namespace PSOLA
 {
 // One output grain: a slice of the input, windowed so that it rises from
@@ -38,3 +40,4 @@ struct OutputGrainData
     bool plainRise = false;
 };
 } // namespace PSOLA
+} // namespace tonra

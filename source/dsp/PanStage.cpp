@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 void PanStage::process(float* buffer, unsigned long frames, unsigned long channel, float pan)
 {
     if (pan == 0.0f)
@@ -12,3 +14,4 @@ void PanStage::process(float* buffer, unsigned long frames, unsigned long channe
     if (g != 1.0f)
         SignalProcessing::mul_s(buffer, g, buffer, frames);
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "dsp/Buffer.h"
 
+namespace tonra
+{
 // Balance law: the far side fades out linearly, the near side stays at unity.
 // pan runs from -1 (left) to +1 (right).
 class PanStage
@@ -12,3 +14,4 @@ public:
     Buffer<float> left;
     Buffer<float> right;
 };
+} // namespace tonra

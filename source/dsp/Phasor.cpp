@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace QuarvoDSP
 {
 void Phasor::init(int channels, double rate)
@@ -53,3 +55,4 @@ void Phasor::process(float* out, unsigned long frames, unsigned long channel, Ph
     SignalProcessing::frac(out, frames);
 }
 } // namespace QuarvoDSP
+} // namespace tonra

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 namespace QuarvoDSP
 {
 struct PhasorParameters
@@ -29,3 +31,4 @@ public:
     Buffer<float> increments;
 };
 } // namespace QuarvoDSP
+} // namespace tonra

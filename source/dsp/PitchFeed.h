@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tonra
+{
 // The pitch the engine hears and makes, handed from the audio thread to the
 // editor: a fixed ring of points, one producer and one consumer.
 //
@@ -138,3 +140,4 @@ private:
     uint64_t nextToRead = 0;
     uint64_t droppedCount = 0;
 };
+} // namespace tonra

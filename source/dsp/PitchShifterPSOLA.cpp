@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 // Direct grains are laid on a grid of this many analysis lengths (N / 8:
@@ -160,3 +162,4 @@ void PitchShifterPSOLA::processChannels(float* const* buffers, unsigned long cha
     decide(clock, clock + int64_t(frames), parameters);
     render(buffers, 0, channels, frames);
 }
+} // namespace tonra

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 // Pitch-synchronous overlap-add engine.
 //
 // Every channel's input goes into a history addressed by absolute sample
@@ -120,3 +122,4 @@ private:
     long latency() const { return realTime ? 0 : long(analysisLength); }
     float detectedNote = Units::noPitch;
 };
+} // namespace tonra

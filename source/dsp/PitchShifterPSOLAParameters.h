@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+namespace tonra
+{
 // The inputs of one voice. The base bundle's input is the voice's pitch:
 // semitones of transposition, or the note to flatten to.
 template <typename P>
@@ -35,3 +37,4 @@ struct PitchShifterPSOLAParameters
         return index < count ? sets[index] : sets[0];
     }
 };
+} // namespace tonra

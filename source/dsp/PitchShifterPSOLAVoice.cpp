@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tonra
+{
 namespace
 {
 constexpr double infinite = std::numeric_limits<double>::infinity();
@@ -586,3 +588,4 @@ void PitchShifterPSOLAVoice::render(const InputHistory* inputs, float* const* ou
         SignalProcessing::add(outputs[c], targets[c], outputs[c], frames);
     }
 }
+} // namespace tonra

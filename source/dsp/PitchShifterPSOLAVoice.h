@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+namespace tonra
+{
 // One output voice of the PSOLA shifter.
 //
 // At every decision point of the shifter (every few milliseconds) the voice
@@ -194,3 +196,4 @@ private:
     float outputNote = Units::noPitch;
     float inputNote = Units::noPitch;
 };
+} // namespace tonra

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -483,3 +485,4 @@ float PitchTracking::sigmund_getpitch(int count, peak* list, int npts, float rat
         freq = freqSum / weightSum;
     return std::isfinite(freq) ? freq : 0.0f;
 }
+} // namespace tonra

@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+namespace tonra
+{
 // Estimates the fundamental of one frame as a fractional MIDI note (-1500 when
 // there is none). The method is the sinusoidal peak-picking pitch estimator
 // of Miller Puckette's sigmund~ for Pure Data:
@@ -127,3 +129,4 @@ private:
     static constexpr int lowGuard = 4;
     static constexpr int highGuard = 8;
 };
+} // namespace tonra

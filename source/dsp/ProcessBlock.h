@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tonra
+{
 // One input of a parameter bundle: a per-sample buffer for the current block
 // when hasBuffer is set, else a constant.
 struct ParameterInput
@@ -72,3 +74,4 @@ class MultiChannelProcessBlock : public ProcessBlock
 public:
     virtual void process(float* buffer, unsigned long frames, unsigned long channel, P parameters) = 0;
 };
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace tonra
+{
 // A ring of R samples. Each time a write completes a turn, onWrap runs while
 // the ring holds the latest R samples in time order (oldest at index 0).
 template <typename T>
@@ -59,3 +61,4 @@ public:
     double readPosition = 0.0;
     std::unique_ptr<Buffer<T>> buffer;
 };
+} // namespace tonra

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 ScaleQuantiser::ScaleQuantiser()
 {
     for (size_t d = 0; d < 12; ++d)
@@ -100,3 +102,4 @@ std::optional<float> ScaleQuantiser::nearest(float note) const
         }
     return ((r - rel) + best) + offset;
 }
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tonra
+{
 // Finds the note a sung pitch is corrected to: the nearest note of the key's
 // scale whose pitch class is switched on, on a note grid tuned to the
 // reference pitch.
@@ -73,3 +75,4 @@ private:
     float reference = defaultReference;
     float offset = 0.0f;
 };
+} // namespace tonra

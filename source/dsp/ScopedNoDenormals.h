@@ -9,6 +9,8 @@
 #define TONRA_DENORMALS_ARM64 1
 #endif
 
+namespace tonra
+{
 // Flushes denormal results to zero and treats denormal operands as zero for
 // its lifetime, then restores the caller's mode. Denormal arithmetic is one to
 // two orders of magnitude slower on common CPUs, and a fading tail or a tiny
@@ -49,3 +51,4 @@ private:
     uint64_t saved = 0;
 #endif
 };
+} // namespace tonra

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+namespace tonra
+{
 namespace
 {
 // sin(x) for |x| within a few thousand radians, accurate to a few float ulps.
@@ -288,3 +290,4 @@ void SignalProcessing::sanitize(const float* a, float limit, float* out, Size n)
         out[i] = finite ? std::min(std::max(x, -limit), limit) : 0.0f;
     }
 }
+} // namespace tonra

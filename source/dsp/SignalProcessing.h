@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace tonra
+{
 // Vector operations on contiguous float arrays of length n. Input and output
 // may be the same array. Plain unit-stride loops the compiler vectorises; none
 // allocates, none keeps state (apart from the C library's random seed).
@@ -48,3 +50,4 @@ public:
     // Non-finite samples become 0 and the rest are held within +-limit.
     static void sanitize(const float* a, float limit, float* out, Size n);
 };
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
@@ -237,3 +239,4 @@ std::vector<float> SyntheticVoice::render(double sampleRate) const
         out[n] = float(mixed[n] * scale);
     return out;
 }
+} // namespace tonra

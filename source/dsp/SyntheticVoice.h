@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+namespace tonra
+{
 // A sung vowel with a known pitch: a glottal pulse train following a contour
 // of notes, glides, vibrato and silences, shaped by a few formant resonators.
 // Deterministic, so tests and demos can compare what comes out of the voice
@@ -91,3 +93,4 @@ private:
     double level = 0.5;
     double breath = 0.0;
 };
+} // namespace tonra

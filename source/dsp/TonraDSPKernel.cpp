@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tonra
+{
 namespace
 {
 using namespace TonraParam;
@@ -472,3 +474,4 @@ float TonraDSPKernel::getFineTunedRandomize(std::map<int, float>, int index, flo
             return value;
     }
 }
+} // namespace tonra

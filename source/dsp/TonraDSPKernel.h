@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tonra
+{
 // The plug-in's real-time kernel: vibrato from an LFO scaled by the voice's
 // own envelope, a latency-matched dry path, the PSOLA shifter with its ten
 // voices, the dry/wet crossfade and the output gain.
@@ -134,3 +136,4 @@ private:
     std::array<std::vector<float>, 7> scaleTable;
     std::vector<Buffer<float>> inputCopies;
 };
+} // namespace tonra

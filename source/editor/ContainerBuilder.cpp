@@ -5,6 +5,8 @@
 #include "editor/containers/RadioContainer.h"
 #include "editor/containers/SliderContainer.h"
 
+namespace tonra
+{
 UIContainer* ContainerBuilder::build(ParameterBase* parameter, std::string title, int type,
                                      std::vector<ParameterBase*>, std::vector<std::string> labels,
                                      std::vector<juce::Colour> colours)
@@ -28,3 +30,4 @@ UIContainer* ContainerBuilder::build(ParameterBase* parameter, std::string title
             return nullptr;
     }
 }
+} // namespace tonra

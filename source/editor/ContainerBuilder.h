@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 // Turns a parameter and its design record into the container that shows it.
 // Products with further container kinds derive from it.
 class ContainerBuilder
@@ -17,3 +19,4 @@ public:
                                std::vector<ParameterBase*> linkedParameters, std::vector<std::string> labels,
                                std::vector<juce::Colour> colours);
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 bool ParameterGroup::StateParameter::isActive() const
 {
     const int v = value.load(std::memory_order_relaxed);
@@ -27,3 +29,4 @@ bool ParameterGroup::isActive() const
             return false;
     return true;
 }
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 class UIContainer;
 class Section;
 
@@ -153,3 +155,4 @@ struct ControlParameter
     DisplayFunction fromDisplay = nullptr;
     DisplayFunction toDisplay = nullptr;
 };
+} // namespace tonra

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuilder* builder_)
     : juce::AudioProcessorEditor(processor_), processor(&processor_), design(design_)
 {
@@ -434,3 +436,4 @@ void Editor::resized()
         processor->savedHeight = h;
     }
 }
+} // namespace tonra

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 class PluginProcessor;
 class ControlEditorOverlay;
 class PluginHeader;
@@ -103,3 +105,4 @@ private:
     std::vector<ParameterGroup*> parameterGroups;
     bool initialised = false;
 };
+} // namespace tonra

@@ -3,6 +3,8 @@
 #include "editor/lookandfeel/Quarvo.h"
 #include "ui/header/PluginHeader.h"
 
+namespace tonra
+{
 PluginDesign::PluginDesign() = default;
 PluginDesign::~PluginDesign() = default;
 
@@ -19,3 +21,4 @@ void PluginDesign::build(std::string productId_)
     header = std::make_unique<PluginHeader>(getAppLogo(), getSmallLogo(), getTransparentLogo(), getCategories(),
                                             showPresetPackInfo(), productId);
 }
+} // namespace tonra

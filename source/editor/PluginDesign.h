@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 class Page;
 class PluginHeader;
 
@@ -48,3 +50,4 @@ public:
     float minScale = 1.0f;
     float maxScale = 1.0f;
 };
+} // namespace tonra

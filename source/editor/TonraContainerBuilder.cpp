@@ -3,6 +3,8 @@
 #include "editor/TonraDesign.h"
 #include "editor/containers/NoteKeyboardContainer.h"
 
+namespace tonra
+{
 UIContainer* TonraContainerBuilder::build(ParameterBase* parameter, std::string title, int type,
                                           std::vector<ParameterBase*> linkedParameters, std::vector<std::string> labels,
                                           std::vector<juce::Colour> colours)
@@ -12,3 +14,4 @@ UIContainer* TonraContainerBuilder::build(ParameterBase* parameter, std::string 
     return ContainerBuilder::build(parameter, std::move(title), type, std::move(linkedParameters), std::move(labels),
                                    std::move(colours));
 }
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include "editor/pitch/PitchPage.h"
 #include "parameters/TonraParameterList.h"
 
+namespace tonra
+{
 namespace
 {
 UIParameter slot(int index, float height, float offset = 0.0f, float width = 1.0f, std::vector<int> shared = {})
@@ -138,3 +140,4 @@ std::map<int, ParameterUISettings> TonraDesign::getUiSettings()
         { NoteB, entry("", ContainerType::None) },
     };
 }
+} // namespace tonra

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tonra
+{
 class PitchPage;
 class Section;
 
@@ -45,3 +47,4 @@ private:
     std::unique_ptr<ParameterGroup> unisonGroup;
     std::unique_ptr<ParameterGroup> notesGroup;
 };
+} // namespace tonra

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 TonraEditor::TonraEditor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuilder* builder_)
     : Editor(processor_, design_, builder_)
 {
@@ -67,3 +69,4 @@ void TonraEditor::configureControls()
     if (auto* link = dynamic_cast<OnOffContainer*>(getContainer(Link)))
         link->setForceSquare(true);
 }
+} // namespace tonra

@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 
+namespace tonra
+{
 class TonraProcessor;
 class TonraDSPKernel;
 
@@ -34,3 +36,4 @@ private:
     TonraDSPKernel* kernel = nullptr;
     std::array<std::atomic<float>*, TonraParam::Count> values {};
 };
+} // namespace tonra

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 namespace Files
 {
 namespace
@@ -120,3 +122,4 @@ juce::String textFromBytes(const juce::MemoryBlock& bytes)
     return juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize());
 }
 } // namespace Files
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace tonra
+{
 // Reading files that come from anywhere (downloads, other machines, a broken
 // disk, a hostile user): only regular files are read, and the size limit
 // applies to the bytes actually read, never to the size a file reports
@@ -33,3 +35,4 @@ juce::String textFromBytes(const juce::MemoryBlock& bytes);
 // "1 MB", "512 bytes": a size limit for messages.
 juce::String describeSize(size_t bytes);
 } // namespace Files
+} // namespace tonra

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tonra
+{
 namespace Files
 {
 namespace
@@ -69,7 +71,9 @@ void unregisterTemporary(int slot)
         temporaries[(size_t) slot].state.store(0, std::memory_order_release);
 }
 
-extern "C" void removeTemporariesAndEnd(int signalNumber)
+// C++ linkage, as C++17 allows a signal handler: declared extern "C" it would
+// be a global symbol of that plain name, unnamed namespace or not.
+void removeTemporariesAndEnd(int signalNumber)
 {
     for (auto& slot : temporaries)
         if (slot.state.load(std::memory_order_acquire) == 2)
@@ -393,3 +397,4 @@ void removeTemporariesOnSignals()
     }
 }
 } // namespace Files
+} // namespace tonra

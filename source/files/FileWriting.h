@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tonra
+{
 // The one way the project writes a file: renders, plots, CSVs, states,
 // presets, settings, the demo's files.
 //
@@ -108,3 +110,4 @@ bool writeFile(const juce::File& file, const juce::MemoryBlock& data, bool repla
 // of our own only: a plug-in never installs signal handlers in its host.
 void removeTemporariesOnSignals();
 } // namespace Files
+} // namespace tonra

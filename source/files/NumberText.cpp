@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace Files
 {
 std::optional<double> parseDecimal(const juce::String& text)
@@ -45,3 +47,4 @@ std::optional<double> parseDecimal(const juce::String& text)
     return value;
 }
 } // namespace Files
+} // namespace tonra

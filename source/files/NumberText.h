@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tonra
+{
 namespace Files
 {
 // A plain decimal number as people and programs write one: an optional
@@ -13,3 +15,4 @@ namespace Files
 // does a number too large for a double.
 std::optional<double> parseDecimal(const juce::String& text);
 } // namespace Files
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace tonra
+{
 namespace Files
 {
 namespace
@@ -265,3 +267,4 @@ std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file, juce::Stri
     return parseXml(textFromBytes(read.data), problem);
 }
 } // namespace Files
+} // namespace tonra

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tonra
+{
 // The one way the project reads XML it did not just write itself: plug-in
 // states from hosts, preset and pack files, the settings file.
 //
@@ -41,3 +43,4 @@ std::unique_ptr<juce::XmlElement> parseXml(const juce::String& text, juce::Strin
 // "is not well-formed XML", ...
 std::unique_ptr<juce::XmlElement> readXmlFile(const juce::File& file, juce::String* problem = nullptr);
 } // namespace Files
+} // namespace tonra

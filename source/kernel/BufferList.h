@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tonra
+{
 // The two channel pointers of one bus, pointing into the host's buffer; an
 // entry is null when the bus has no such channel.
 struct BufferList
@@ -11,3 +13,4 @@ struct BufferList
     float*& operator[](int channel) { return channels[channel]; }
     float* operator[](int channel) const { return channels[channel]; }
 };
+} // namespace tonra

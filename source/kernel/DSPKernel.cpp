@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace tonra
+{
 namespace
 {
 [[noreturn]] void contractViolation(const char* message)
@@ -205,3 +207,4 @@ std::vector<std::pair<Parameter*, float>> DSPKernel::randomize()
     }
     return result;
 }
+} // namespace tonra

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tonra
+{
 // The real-time half of a plug-in: parameters, rates, transport and the
 // processing entry.
 //
@@ -81,3 +83,4 @@ protected:
     std::atomic<bool> clearRequested { false };
     std::atomic<bool> jumpRequested { false };
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "kernel/MidiKernel.h"
 
+namespace tonra
+{
 // Base of effect kernels: input and output buffer lists, one entry per bus,
 // replaced before every sub-block by the processor on the audio thread.
 class FilterDSPKernel : public MidiKernel
@@ -26,3 +28,4 @@ public:
     std::vector<BufferList*> inputBuffers;
     std::vector<BufferList*> outputBuffers;
 };
+} // namespace tonra

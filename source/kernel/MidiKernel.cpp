@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tonra
+{
 namespace
 {
 float bipolar(int v)
@@ -172,3 +174,4 @@ void MidiKernel::handleMIDIEvent(unsigned char* data, long long timeStamp, long 
             return;
     }
 }
+} // namespace tonra

@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace tonra
+{
 struct MidiEvent
 {
     uint8_t status = 0;
@@ -64,3 +66,4 @@ public:
 
     std::vector<MidiEvent> outgoingEvents;
 };
+} // namespace tonra

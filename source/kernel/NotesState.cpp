@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 std::atomic<uint64_t> NotesState::noteIterator { 0 };
 
 namespace
@@ -102,3 +104,4 @@ void NotesState::removeAll()
     sustainDown = false;
     changed = true;
 }
+} // namespace tonra

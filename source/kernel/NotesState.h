@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+namespace tonra
+{
 struct Note
 {
     uint32_t note = 0;
@@ -44,3 +46,4 @@ public:
     std::set<uint32_t> heldNoteNumbers;
     bool changed = false;
 };
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace GenericTemplates
 {
 float frequencyToNote(float hz)
@@ -79,3 +81,4 @@ void frequenciesToRatio(float minValue, float maxValue, float* values, unsigned 
     }
 }
 } // namespace GenericTemplates
+} // namespace tonra

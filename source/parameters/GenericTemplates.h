@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tonra
+{
 // Block mappings between a host control's 0..1 travel and a parameter range,
 // working in place on at most 4096 values.
 namespace GenericTemplates
@@ -22,3 +24,4 @@ inline float map(void (*f)(float, float, float*, unsigned long), float minValue,
     return v;
 }
 } // namespace GenericTemplates
+} // namespace tonra

@@ -9,6 +9,8 @@
 #include <iomanip>
 #include <sstream>
 
+namespace tonra
+{
 ParameterValue::ParameterValue(bool hasRamper, bool roundToInteger_)
     : ramper(hasRamper ? new ParameterRamper() : nullptr), roundToInteger(roundToInteger_)
 {
@@ -432,3 +434,4 @@ std::optional<float> Parameter::valueFromString(const std::string& input) const
         v = std::clamp(std::round(v), std::ceil(double(minValue)), std::floor(double(maxValue)));
     return float(v);
 }
+} // namespace tonra

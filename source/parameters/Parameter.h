@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 // Threads: a Parameter's description (range, unit, flags, lists, curves, text)
 // is fixed after construction and may be read from any thread. Its value state
 // lives in ParameterValue: a change may arrive on any thread (host automation,
@@ -144,3 +146,4 @@ public:
 
     std::atomic<bool> fine { false };
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace tonra
+{
 void ParameterBufferList::checkSize(unsigned long index)
 {
     if (index >= buffers.size())
@@ -81,3 +83,4 @@ void ParameterList::checkOutBuffers(unsigned long frames, ParameterBufferList* l
             list->writeAt((unsigned long) p->index, b, changed, frames);
     }
 }
+} // namespace tonra

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 struct ParameterBuffer
 {
     float* values = nullptr; // the ramper's buffer, not owned
@@ -61,3 +63,4 @@ public:
     std::vector<ParameterBase*> parametersByIndex;
     std::vector<Parameter*> dspParameters;
 };
+} // namespace tonra

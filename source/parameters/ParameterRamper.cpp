@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace tonra
+{
 namespace
 {
 constexpr uint64_t pendingFlag = uint64_t(1) << 63;
@@ -126,3 +128,4 @@ float* ParameterRamper::getAndStep(unsigned long frames, bool& changed)
     }
     return out;
 }
+} // namespace tonra

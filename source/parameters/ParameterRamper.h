@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace tonra
+{
 // Linear smoothing of one parameter towards its latest target.
 //
 // Threads: startRamp() may run on any thread (host automation, the message
@@ -58,3 +60,4 @@ private:
 
     std::unique_ptr<float[]> buffer;
 };
+} // namespace tonra

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace tonra
+{
 std::string shiftingModeIndexToString(int index)
 {
     static const char* const names[] = { "Transpose", "Flatten" };
@@ -121,3 +123,4 @@ std::vector<uint64_t> TonraParameterList::getUnrandomizable()
         kept.push_back((uint64_t) TonraParam::noteSwitch(pc));
     return kept;
 }
+} // namespace tonra

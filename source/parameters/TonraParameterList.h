@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tonra
+{
 // Indices of the plug-in's parameters. The kernel and the design name
 // parameters by these; the host tree, presets and controls use the ids that
 // TonraParameterList gives them.
@@ -80,3 +82,4 @@ public:
 
     PitchParameter* pitchParameter = nullptr;
 };
+} // namespace tonra

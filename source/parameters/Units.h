@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 // The one home of the pitch and level conversions used by the core, the
 // tools and the tests.
 //
@@ -56,3 +58,4 @@ inline double gainToDb(double gain)
 // ln(10) / 20: exp(db * lnTenOverTwenty) is the gain of db decibels.
 constexpr double lnTenOverTwenty = 0.11512925464970229;
 } // namespace Units
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include "files/XmlReading.h"
 #include "presets/ResourcesManager.h"
 
+namespace tonra
+{
 namespace
 {
 // Fixed for good: renaming any of these loses every user's favourites.
@@ -225,3 +227,4 @@ juce::MemoryBlock AppProperties::encode(const juce::StringPairArray& values)
     }
     return out.getMemoryBlock();
 }
+} // namespace tonra

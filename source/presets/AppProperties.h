@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace tonra
+{
 // The per-user settings file shared by every instance of the plug-in on the
 // machine. Its one setting with behaviour is the favourites text of the
 // preset library. Message thread only; instances in other processes share
@@ -55,3 +57,4 @@ private:
     juce::StringPairArray values { false };
     bool needsWriting = false;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace tonra
+{
 // What a preset directory says about itself: its kind and, for packs, the
 // texts of its "packInfo.plist".
 struct PackInfo
@@ -19,3 +21,4 @@ struct PackInfo
     juce::String packDescription;
     juce::URL webUrl;
 };
+} // namespace tonra

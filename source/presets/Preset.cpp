@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 Preset::Preset(juce::String name_, Kind source_, PresetDirectory* directory_, juce::File file_, int archiveIndex_,
                std::vector<juce::String> categories_)
     : PresetObject(std::move(name_), presetKind, std::move(file_)),
@@ -37,3 +39,4 @@ void Preset::setFavorite(bool favorite)
     if (favorite)
         directoryNames.push_back("FAVOURITES");
 }
+} // namespace tonra

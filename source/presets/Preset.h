@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 class PresetDirectory;
 
 // One loadable preset. It registers itself with its directory for as long as
@@ -39,3 +41,4 @@ public:
     std::vector<juce::String> categories;
     int archiveIndex = -1;
 };
+} // namespace tonra

@@ -1,5 +1,7 @@
 #include "presets/PresetDirectory.h"
 
+namespace tonra
+{
 namespace
 {
 juce::String fixedName(PackInfo::DirectoryType type, juce::String name)
@@ -26,3 +28,4 @@ PresetDirectory::PresetDirectory(const juce::File& folder)
 {
     info.directoryType = PackInfo::pack;
 }
+} // namespace tonra

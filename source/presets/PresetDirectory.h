@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 class Preset;
 
 // A column entry of the browser: ALL, USER, FAVOURITES or one pack.
@@ -26,3 +28,4 @@ public:
     juce::Image image;
     std::vector<Preset*> presets;
 };
+} // namespace tonra

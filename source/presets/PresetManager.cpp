@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 namespace
 {
 
@@ -590,3 +592,4 @@ void PresetManager::setExtraStateInformation(juce::XmlElement* state)
 {
     parser->setExtraStateInformation(state);
 }
+} // namespace tonra

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 class DSPKernel;
 
 // The preset library: the built-in DEFAULT preset, the factory presets of an
@@ -169,3 +171,4 @@ private:
     std::unique_ptr<juce::ZipFile> archiveFile;
     bool initialised = false;
 };
+} // namespace tonra

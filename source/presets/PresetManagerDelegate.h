@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace tonra
+{
 class ParameterList;
 
 // What the preset library needs from its owner, the processor.
@@ -20,3 +22,4 @@ public:
     virtual ParameterList* getParameters() = 0;
     virtual juce::ValueTree getCurrentTreeState() = 0;
 };
+} // namespace tonra

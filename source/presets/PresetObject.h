@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace tonra
+{
 // Common base of what the preset browser lists: presets and directories.
 class PresetObject
 {
@@ -26,3 +28,4 @@ public:
     int kind = presetKind;
     juce::File file;
 };
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace tonra
+{
 namespace
 {
 // The first child of the root holds the key/value pairs; neither tag is
@@ -260,3 +262,4 @@ std::vector<juce::String> PresetParser::categoriesFromPreset(juce::XmlDocument* 
     }
     return categories;
 }
+} // namespace tonra

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 class ParameterList;
 
 // Turns preset documents (property lists) into parameter state trees and
@@ -56,3 +58,4 @@ public:
 
     std::vector<juce::String> stringKeys;
 };
+} // namespace tonra

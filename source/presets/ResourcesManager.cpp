@@ -1,5 +1,7 @@
 #include "presets/ResourcesManager.h"
 
+namespace tonra
+{
 namespace
 {
 juce::File directoryFromEnvironment(const char* name)
@@ -57,3 +59,4 @@ juce::File ResourcesManager::getSettingsDirectoryOverride()
 {
     return directoryFromEnvironment("TONRA_SETTINGS_DIR");
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace tonra
+{
 // Where the plug-in's files live. Tests and unusual setups can move the two
 // per-user roots with environment variables, so nothing ever has to touch the
 // real home folder:
@@ -26,3 +28,4 @@ public:
     // rules for properties files decide.
     static juce::File getSettingsDirectoryOverride();
 };
+} // namespace tonra

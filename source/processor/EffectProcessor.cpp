@@ -2,6 +2,8 @@
 
 #include "kernel/FilterDSPKernel.h"
 
+namespace tonra
+{
 EffectProcessor::EffectProcessor(DSPKernel* kernel_, std::string productId_, PresetManager* presetManager_,
                                  const BusesProperties& buses)
     : MidiProcessor(kernel_, std::move(productId_), presetManager_, buses)
@@ -39,3 +41,4 @@ void EffectProcessor::process(juce::AudioBuffer<float>& buffer, unsigned long fr
     for (size_t i = 0; i < outputLists.size(); ++i)
         kernel->process(frameCount, startSample, long(i));
 }
+} // namespace tonra

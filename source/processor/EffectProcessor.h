@@ -2,6 +2,8 @@
 
 #include "processor/MidiProcessor.h"
 
+namespace tonra
+{
 // Hands the host's bus channels to an effect kernel, which processes them in
 // place. Audio thread; the buffer lists are built once in the constructor.
 class EffectProcessor : public MidiProcessor
@@ -20,3 +22,4 @@ protected:
     std::vector<BufferList*> inputBufferLists;
     std::vector<BufferList*> outputBufferLists;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "kernel/MidiKernel.h"
 
+namespace tonra
+{
 MidiProcessor::MidiProcessor(DSPKernel* kernel_, std::string productId_, PresetManager* presetManager_,
                              const BusesProperties& buses)
     : PluginProcessor(kernel_, std::move(productId_), presetManager_, buses)
@@ -79,3 +81,4 @@ void MidiProcessor::checkOutMidiEvents(juce::MidiBuffer& out)
             keyboardListener->noteOff(m.getNoteNumber());
     }
 }
+} // namespace tonra

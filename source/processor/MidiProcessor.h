@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+namespace tonra
+{
 // MIDI routing to the kernel and, for plug-ins with an on-screen keyboard, to
 // the keyboard. Audio thread, like processBlock.
 class MidiProcessor : public PluginProcessor
@@ -36,3 +38,4 @@ public:
 protected:
     std::unique_ptr<BufferList> instrumentOutputs;
 };
+} // namespace tonra

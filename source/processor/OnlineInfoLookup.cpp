@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace tonra
+{
 namespace
 {
 constexpr const char* versionPath = "latest-version";
@@ -96,3 +98,4 @@ void OnlineInfoLookup::run()
         webUrl = fetch(helpPath);
     complete.store(true, std::memory_order_release);
 }
+} // namespace tonra

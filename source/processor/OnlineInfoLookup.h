@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace tonra
+{
 // Asks the maker's web service, once, for the latest version text and the
 // help address of a product.
 //
@@ -52,3 +54,4 @@ private:
     juce::CriticalSection streamLock; // guards `stream` between run() and cancellation
     juce::WebInputStream* stream = nullptr;
 };
+} // namespace tonra

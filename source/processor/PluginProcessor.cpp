@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 // The host sees curved ranges in steps of 1/1000 of their travel.
@@ -574,3 +576,4 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     presetManager->isModified = xml->getBoolAttribute("HasPresetBeenModified", false);
     presetManager->setPreset(presetManager->restoredPresetName, false);
 }
+} // namespace tonra

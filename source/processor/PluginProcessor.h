@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 class PresetManager;
 class AppProperties;
 
@@ -177,3 +179,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };
+} // namespace tonra

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 TonraProcessor::TonraProcessor(DSPKernel* kernel_, std::string productId_, PresetManager* presetManager_,
                                const BusesProperties& buses)
     : EffectProcessor(kernel_, std::move(productId_), presetManager_, buses)
@@ -84,14 +86,17 @@ TonraProcessor* TonraProcessor::create()
     return new TonraProcessor(kernel, TONRA_PRODUCT_ID, presets, buses);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return TonraProcessor::create();
-}
-
 float TonraProcessor::valueOfUnnamedParameter(const Parameter& p)
 {
     if (p.index >= TonraParam::Reference)
         return p.defaultValue;
     return PluginProcessor::valueOfUnnamedParameter(p);
+}
+} // namespace tonra
+
+// The plug-in formats' wrappers find the processor through this one global
+// entry point; everything else of ours lives in the namespace tonra.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return tonra::TonraProcessor::create();
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace tonra
+{
 // This plug-in's processor: the effect frame, its editor, and its one rule
 // between parameters: while LINK is on, the formant follows the pitch. It holds
 // with or without the editor, under automation and in the renderer; the editor
@@ -39,3 +41,4 @@ private:
     std::atomic<bool> formantPending { false };
     std::atomic<float> pendingFormant { 0.0f };
 };
+} // namespace tonra

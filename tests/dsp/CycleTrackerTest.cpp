@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 // Every mark the shifter's tracker lays over a signal, collected block by

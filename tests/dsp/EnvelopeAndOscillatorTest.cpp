@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 EnvelopeFollowerParameters followerSettings(float attackMs, float releaseMs)

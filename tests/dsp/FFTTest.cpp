@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 TEST(FFT, PacksCosineAndSineSumsAsTheDetectorReadsThem)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 namespace TestRig
 {
 struct Stereo
@@ -60,3 +62,4 @@ public:
     std::unique_ptr<TonraDSPKernel> kernel;
 };
 } // namespace TestRig
+} // namespace tonra

@@ -18,6 +18,8 @@
 #include <random>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 using namespace TonraParam;

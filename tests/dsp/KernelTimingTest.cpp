@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 using namespace TonraParam;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace tonra
+{
 namespace TestPitch
 {
 // Frequency in Hz of frame x[0, n), searching fundamentals between minHz and
@@ -82,3 +84,4 @@ inline double cents(double hz, double referenceHz)
     return 1200.0 * std::log2(hz / referenceHz);
 }
 } // namespace TestPitch
+} // namespace tonra

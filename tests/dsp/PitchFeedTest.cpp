@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 // A point whose fields all follow from n, so that a point read half from one

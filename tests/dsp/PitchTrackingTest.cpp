@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 constexpr double pi = 3.14159265358979323846;

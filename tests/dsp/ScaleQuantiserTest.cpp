@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 ScaleQuantiser make(const char* scale, int key, uint32_t enabled = ScaleQuantiser::allPitchClasses,

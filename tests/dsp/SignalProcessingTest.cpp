@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 using SP = SignalProcessing;

@@ -16,6 +16,8 @@
 
 #include <thread>
 
+using namespace tonra;
+
 using namespace TonraParam;
 
 namespace

@@ -9,6 +9,8 @@
 #include "editor/layout/Section.h"
 #include "parameters/TonraParameterList.h"
 
+using namespace tonra;
+
 using namespace TonraParam;
 
 namespace

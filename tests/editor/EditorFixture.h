@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 // Counts the redraws of the controls: every repaint of a visible child reaches
 // the top-level component's cached image. The header (whose preset name may
 // settle once after the library's background pass) is not counted.
@@ -79,3 +81,4 @@ struct EditorFixture : ::testing::Test
         return c;
     }
 };
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include "editor/lookandfeel/Quarvo.h"
 #include "parameters/TonraParameterList.h"
 
+using namespace tonra;
+
 using namespace TonraParam;
 
 namespace

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+using namespace tonra;
+
 namespace
 {
 TEST(FileReading, OnlyRegularFilesWithinTheLimitAreRead)

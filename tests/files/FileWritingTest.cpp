@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tonra;
+
 namespace
 {
 juce::StringArray namesIn(const juce::File& folder)

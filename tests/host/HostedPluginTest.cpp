@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 
+using namespace tonra;
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const std::string& format, juce::String& error)
 {
     juce::OwnedArray<juce::PluginDescription> found;

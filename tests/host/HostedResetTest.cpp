@@ -12,6 +12,8 @@
 #include <memory>
 #include <random>
 
+using namespace tonra;
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const std::string& format, juce::String& error);
 
 namespace

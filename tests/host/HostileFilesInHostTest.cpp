@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace tonra;
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const std::string& format, juce::String& error);
 
 namespace

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+using namespace tonra;
+
 namespace
 {
 bool installed(const char* tool)

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 
+using namespace tonra;
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin(const std::string& format, juce::String& error);
 
 namespace

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <set>
 
+using namespace tonra;
+
 namespace
 {
 class TestList : public ParameterList

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 TEST(ThreadedAutomation, EveryParameterFromASecondThreadWhileProcessing)

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace tonra;
+
 namespace
 {
 TEST(ParameterRamper, LinearRampOverTheSmoothingLength)

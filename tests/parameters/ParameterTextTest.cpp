@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ostream>
 
+using namespace tonra;
+
 namespace
 {
 struct TextCase

@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using namespace tonra;
+
 using namespace presettest;
 
 TEST(AppProperties, KeepsTheFavouritesInACompressedSettingsFileSharedByInstances)

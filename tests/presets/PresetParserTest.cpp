@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tonra;
+
 using namespace presettest;
 
 namespace

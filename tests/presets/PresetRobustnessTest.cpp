@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+using namespace tonra;
+
 using namespace presettest;
 
 namespace

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+using namespace tonra;
+
 using namespace presettest;
 
 namespace

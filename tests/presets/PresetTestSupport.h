@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <map>
 
+namespace tonra
+{
 namespace presettest
 {
 // Points the documents, settings and resources folders at a fresh folder of
@@ -208,3 +210,4 @@ inline juce::String presetText(const juce::String& pairs)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + pairs + "</dict></plist>\n";
 }
 } // namespace presettest
+} // namespace tonra

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace tonra;
+
 namespace
 {
 // A web service on loopback: answers each request by its path, or, when

@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+using namespace tonra;
+
 namespace
 {
 std::unique_ptr<TonraProcessor> makeProcessor()

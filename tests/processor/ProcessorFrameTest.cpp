@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 struct Call

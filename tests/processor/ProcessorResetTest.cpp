@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 constexpr double rate = 48000.0;

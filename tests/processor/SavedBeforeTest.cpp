@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 
+using namespace tonra;
+
 namespace
 {
 using namespace TonraParam;

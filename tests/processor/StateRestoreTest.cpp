@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace tonra;
+
 namespace
 {
 using hostile::Disguise;

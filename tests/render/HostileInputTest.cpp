@@ -15,6 +15,8 @@
 #include <functional>
 #include <unistd.h>
 
+using namespace tonra;
+
 using namespace rendertest;
 
 namespace

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 using rendertest::runRenderer;

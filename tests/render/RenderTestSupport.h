@@ -13,6 +13,8 @@
 #include <map>
 #include <sys/stat.h>
 
+namespace tonra
+{
 namespace rendertest
 {
 struct Run
@@ -110,3 +112,4 @@ inline juce::StringArray changes(const std::map<juce::String, juce::String>& bef
     return result;
 }
 } // namespace rendertest
+} // namespace tonra

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace tonra
+{
 // Death tests run their statement in a fresh copy of the test program
 // (gtest's "threadsafe" style: safe beside JUCE's threads), which repeats
 // the test from its start. This folder is the same in the test and in that
@@ -53,3 +55,4 @@ private:
     static constexpr const char* variable = "TONRA_TEST_CHILD_FOLDER";
     bool inChild = false;
 };
+} // namespace tonra

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tonra
+{
 // Hostile XML for the readers' tests: documents nested far deeper than any
 // file of ours, some written so that a guard counting "<" and "</" in the
 // raw text is fooled (each level hides a closing tag in a comment, an
@@ -74,3 +76,4 @@ inline juce::String settingsXml(const juce::String& body)
            + body + "</PROPERTIES>\n";
 }
 } // namespace hostile
+} // namespace tonra

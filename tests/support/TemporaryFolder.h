@@ -5,6 +5,8 @@
 #include <atomic>
 #include <unistd.h>
 
+namespace tonra
+{
 // A new folder under the temporary directory that no other test process can
 // pick: CTest runs test processes side by side, and two of them asking for
 // the same "nonexistent" name at once would share, and delete, each other's.
@@ -17,3 +19,4 @@ inline juce::File makeTemporaryFolder(const juce::String& prefix)
     folder.createDirectory();
     return folder;
 }
+} // namespace tonra

@@ -13,7 +13,7 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const auto home = makeTemporaryFolder("tonra-test-home");
+    const auto home = tonra::makeTemporaryFolder("tonra-test-home");
     home.getChildFile("Documents").createDirectory();
     home.getChildFile("Settings").createDirectory();
     setenv("TONRA_DOCUMENTS_DIR", home.getChildFile("Documents").getFullPathName().toRawUTF8(), 1);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tonra
+{
 // For every parameter of the table, at `points` + 1 places of its travel: the
 // text shown reads back as a value that shows the same text and sits near the
 // place it came from (the shown text is rounded, and a curved range spreads
@@ -36,3 +38,4 @@ inline void expectShownTextsReadBack(juce::AudioProcessor& processor, int points
         }
     }
 }
+} // namespace tonra

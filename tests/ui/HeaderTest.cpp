@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tonra;
+
 using uitest::HeaderRig;
 
 namespace

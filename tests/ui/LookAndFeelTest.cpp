@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tonra;
+
 namespace
 {
 struct ScaleCase

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tonra;
+
 namespace
 {
 bool anyOtherVisible(const OverlaysManager& m, juce::Component* except)

@@ -22,6 +22,8 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 
+namespace tonra
+{
 namespace uitest
 {
 inline void settle()
@@ -148,3 +150,4 @@ struct HeaderRig
     EditorLikeDelegate delegate { *processor, header };
 };
 } // namespace uitest
+} // namespace tonra

@@ -37,6 +37,8 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace tonra
+{
 namespace
 {
 constexpr double rate = 48000.0;
@@ -235,9 +237,12 @@ private:
     double processTicksStart = 0.0, audioTicksStart = 0.0;
 };
 } // namespace
+} // namespace tonra
 
 int main(int argc, char** argv)
 {
+    using namespace tonra;
+
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
 
     // A private, empty documents and settings folder, and no online lookup.

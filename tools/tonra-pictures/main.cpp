@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+namespace tonra
+{
 namespace
 {
 constexpr int designWidth = 1100;
@@ -243,9 +245,12 @@ Preset* firstFactoryPreset(PresetManager& library)
     return nullptr;
 }
 } // namespace
+} // namespace tonra
 
 int main(int argc, char** argv)
 {
+    using namespace tonra;
+
     if (argc != 2)
     {
         std::fprintf(stderr, "usage: tonra-pictures OUTPUT_FOLDER\n");

@@ -7,6 +7,8 @@
 #include <complex>
 #include <memory>
 
+namespace tonra
+{
 namespace Quality
 {
 namespace
@@ -385,3 +387,4 @@ double percentile(std::vector<double> values, double p)
     return values[i] + (values[j] - values[i]) * (position - double(i));
 }
 } // namespace Quality
+} // namespace tonra

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace tonra
+{
 // What the quality harness measures on a voice, with code of its own: it
 // shares nothing with the plug-in's detector or cycle tracker, so the figures
 // measure the result rather than echo what the processor believed.
@@ -53,3 +55,4 @@ HarmonicNoise harmonicNoise(const std::vector<float>& audio, double sampleRate, 
 // Percentiles of |values|.
 double percentile(std::vector<double> values, double p);
 } // namespace Quality
+} // namespace tonra

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace Quality
 {
 void plotPitch(const std::string& file, const std::string& title, const PitchTrack& measured,
@@ -93,3 +95,4 @@ void plotPitch(const std::string& file, const std::string& title, const PitchTra
     Files::writeFile(target, png.getData(), png.getDataSize(), true, problem);
 }
 } // namespace Quality
+} // namespace tonra

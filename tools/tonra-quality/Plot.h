@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 namespace Quality
 {
 // A PNG of the measured pitch (dots) over the expected one (a grey line) on
@@ -12,3 +14,4 @@ namespace Quality
 void plotPitch(const std::string& file, const std::string& title, const PitchTrack& measured,
                const std::vector<double>& expectedNotes, bool scaleGrid);
 } // namespace Quality
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace Quality
 {
 namespace
@@ -96,3 +98,4 @@ std::vector<TestVoice> allVoices()
     return { sungFemale(), sungMale(), spokenMale(), spokenFemale() };
 }
 } // namespace Quality
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 // The voices the quality harness sings through the processor. Each is made
 // by our own synthesiser with a pitch contour known at every instant.
 namespace Quality
@@ -32,3 +34,4 @@ TestVoice spokenFemale();
 
 std::vector<TestVoice> allVoices();
 } // namespace Quality
+} // namespace tonra

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 namespace
 {
 using namespace TonraParam;
@@ -196,9 +198,12 @@ std::vector<double> parseRates(const std::string& text)
     return rates;
 }
 } // namespace
+} // namespace tonra
 
 int main(int argc, char** argv)
 {
+    using namespace tonra;
+
     std::string out = "quality";
     std::vector<double> rates = { 44100.0, 48000.0, 96000.0 };
     unsigned long block = 256;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <sys/stat.h>
 
+namespace tonra
+{
 namespace AudioInput
 {
 namespace
@@ -295,3 +297,4 @@ Render::Outcome read(const juce::File& file, Audio& audio)
     return { Render::ok, {} };
 }
 } // namespace AudioInput
+} // namespace tonra

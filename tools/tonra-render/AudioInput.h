@@ -2,6 +2,8 @@
 
 #include "Renderer.h"
 
+namespace tonra
+{
 // Reading the input audio without believing its header further than the
 // file holds it. A header can claim gigabytes of data in a 4 KB file, or a
 // rate of two billion frames a second; JUCE's readers allocate and pad with
@@ -40,3 +42,4 @@ struct Header
 };
 Header inspect(const juce::File& file);
 } // namespace AudioInput
+} // namespace tonra

@@ -11,6 +11,8 @@
 #include <iostream>
 #include <unistd.h>
 
+namespace tonra
+{
 namespace CommandLine
 {
 namespace
@@ -329,3 +331,4 @@ int run(const juce::StringArray& args)
     return finish(outcome, o.quiet);
 }
 } // namespace CommandLine
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace tonra
+{
 // The renderer's command line: parses the options, runs the job, prints the
 // summary or the error, and returns the exit code.
 namespace CommandLine
@@ -12,3 +14,4 @@ int run(const juce::StringArray& args);
 void prepareProcess();
 juce::String usage();
 } // namespace CommandLine
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace Demo
 {
 namespace
@@ -142,3 +144,4 @@ Render::Outcome run(const juce::File& directory, bool force, bool quiet)
     return { Render::ok, message };
 }
 } // namespace Demo
+} // namespace tonra

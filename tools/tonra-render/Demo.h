@@ -2,6 +2,8 @@
 
 #include "Renderer.h"
 
+namespace tonra
+{
 // The built-in demo: an off-key sung phrase, synthesised, corrected to C major,
 // written with its pitch plot and a report of how far it sits from the scale.
 namespace Demo
@@ -24,3 +26,4 @@ juce::StringArray settings();
 // over frames where the phrase holds a note (away from note changes).
 Report measure(const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, double sampleRate);
 } // namespace Demo
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace tonra
+{
 OutputFiles::OutputFiles(bool force_) : force(force_)
 {
 }
@@ -139,3 +141,4 @@ void OutputFiles::abandon()
     for (auto& p : planned)
         p.pending.reset();
 }
+} // namespace tonra

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 // The files one run of tonra-render writes, handled together so that a run
 // either writes all of them or none:
 // - every target is checked before any work starts (an existing file needs
@@ -64,3 +66,4 @@ private:
     std::vector<Protected> inputs;
     std::vector<Planned> planned;
 };
+} // namespace tonra

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace ParameterSettings
 {
 namespace
@@ -141,3 +143,4 @@ juce::String describe(const ParameterList& list)
     return out;
 }
 } // namespace ParameterSettings
+} // namespace tonra

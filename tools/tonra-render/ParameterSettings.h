@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tonra
+{
 // Turns "--set Id=Value" texts into host values of the parameter table, and
 // lists the table for "--list-params".
 namespace ParameterSettings
@@ -24,3 +26,4 @@ juce::String describe(const ParameterList& list);
 
 juce::String unitName(const Parameter& p);
 } // namespace ParameterSettings
+} // namespace tonra

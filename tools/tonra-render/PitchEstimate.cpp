@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace PitchEstimate
 {
 namespace
@@ -137,3 +139,4 @@ Render::PitchTrace trace(const juce::AudioBuffer<float>& input, const juce::Audi
     return t;
 }
 } // namespace PitchEstimate
+} // namespace tonra

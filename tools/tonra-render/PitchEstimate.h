@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 // An estimator of the pitch of recorded audio that shares nothing with the
 // plug-in's own detector (normalised square-difference autocorrelation with a
 // clarity threshold), so that reports and plots measure the result instead of
@@ -28,3 +30,4 @@ int defaultFrame(double sampleRate);
 Render::PitchTrace trace(const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
                          double sampleRate);
 } // namespace PitchEstimate
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace Render
 {
 ScaleQuantiser tuningOf(TonraProcessor& processor)
@@ -174,3 +176,4 @@ juce::MemoryBlock encodePitchPlot(const PitchTrace& trace, const ScaleQuantiser&
     return png.getMemoryBlock();
 }
 } // namespace Render
+} // namespace tonra

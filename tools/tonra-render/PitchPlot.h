@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 namespace Render
 {
 // One row of the plot's note grid: a note of the reference's grid, the pitch
@@ -30,3 +32,4 @@ juce::Image drawPitchPlot(const PitchTrace& trace, const ScaleQuantiser& tuning,
 // The same picture as PNG bytes.
 juce::MemoryBlock encodePitchPlot(const PitchTrace& trace, const ScaleQuantiser& tuning);
 } // namespace Render
+} // namespace tonra

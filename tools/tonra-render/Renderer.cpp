@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace Render
 {
 namespace
@@ -328,3 +330,4 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
     return outcome;
 }
 } // namespace Render
+} // namespace tonra

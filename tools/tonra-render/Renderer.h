@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 class Preset;
 class PresetManager;
 
@@ -96,3 +98,4 @@ juce::String pitchCsv(const PitchTrace& trace);
 // sequences, line breaks in file names) are shown as \xHH.
 juce::String printable(const juce::String& text);
 } // namespace Render
+} // namespace tonra

@@ -9,10 +9,10 @@ int main(int argc, char** argv)
 {
     // A file-size limit must fail a write, not kill the process half-way.
     std::signal(SIGXFSZ, SIG_IGN);
-    CommandLine::prepareProcess();
+    tonra::CommandLine::prepareProcess();
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add(juce::String::fromUTF8(argv[i]));
-    return CommandLine::run(args);
+    return tonra::CommandLine::run(args);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tonra
+{
 // A triangle pointing along a fraction of a full turn (0 right, 0.5 left),
 // in a colour that follows the list's greying.
 class CustomArrowButton : public juce::Button
@@ -36,3 +38,4 @@ private:
     float direction;
     juce::Colour colour;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tonra
+{
 // A toggle that leaves right clicks to its container: a right click opens the
 // typed-value editor and must not switch the control as well.
 class CustomToggleButton : public juce::ToggleButton
@@ -18,3 +20,4 @@ public:
             juce::ToggleButton::mouseUp(e);
     }
 };
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 
+namespace tonra
+{
 DropdownListContainer::DropdownListContainer(ParameterBase* parameter_, std::string title_,
                                              std::vector<std::string> labels, std::vector<juce::Colour> colours)
     : ListeningContainer(parameter_, std::move(title_)), valueParameter(dynamic_cast<Parameter*>(parameter_)),
@@ -187,3 +189,4 @@ void DropdownListContainer::resized()
     textLabel.setFont(CommonLookAndFeel::scaleOf(*this).getValueFont());
     comboBox.setBounds(0, (int) labelHeight, getWidth(), std::max(0, (int) h));
 }
+} // namespace tonra

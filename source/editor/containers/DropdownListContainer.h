@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace tonra
+{
 // A drop-down list over the named values of a choice parameter, with
 // optional previous/next arrows that wrap around.
 class DropdownListContainer : public ListeningContainer
@@ -47,3 +49,4 @@ private:
     CustomArrowButton previousButton { "previous", 0.5f, juce::Colours::white };
     CustomArrowButton nextButton { "next", 0.0f, juce::Colours::white };
 };
+} // namespace tonra

@@ -1,5 +1,7 @@
 #include "editor/containers/ListeningContainer.h"
 
+namespace tonra
+{
 ListeningContainer::~ListeningContainer()
 {
     stopListening();
@@ -23,3 +25,4 @@ void ListeningContainer::attach(juce::AudioProcessorValueTreeState& tree_)
     if (hostParameter != nullptr)
         parameterChanged(id, hostParameter->convertFrom0to1(hostParameter->getValue()));
 }
+} // namespace tonra

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace tonra
+{
 // A container that follows its host parameter itself instead of through a
 // JUCE attachment: a change may be reported on any thread, so the kinds that
 // derive from this only store the value there and raise pendingUpdate; their
@@ -26,3 +28,4 @@ protected:
     juce::RangedAudioParameter* hostParameter = nullptr;
     std::atomic<bool> pendingUpdate { false };
 };
+} // namespace tonra

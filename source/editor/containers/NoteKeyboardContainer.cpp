@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 // The white keys in order, and the white key each black key sits after.
@@ -248,3 +250,4 @@ void NoteKeyboardContainer::paint(juce::Graphics& g)
         if (isBlack(pc))
             drawKey(pc);
 }
+} // namespace tonra

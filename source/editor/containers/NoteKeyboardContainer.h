@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 
+namespace tonra
+{
 // One octave of keys, C to B, each the on/off switch of its pitch class for
 // the correction. The keys of the current key's scale are filled in the
 // section colour, brightly while on; a key switched off is crossed out.
@@ -61,3 +63,4 @@ private:
     ScaleQuantiser shown;
     juce::Rectangle<float> keys;
 };
+} // namespace tonra

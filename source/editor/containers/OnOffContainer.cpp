@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 OnOffContainer::OnOffContainer(Parameter* parameter_, std::string title_, std::vector<std::string> labels)
     : ListeningContainer(parameter_, std::move(title_))
 {
@@ -99,3 +101,4 @@ void OnOffContainer::resized()
     button.setBounds((int) (left + (w - bw) * 0.5f), (int) (top + ((getHeight() - labelHeight - bh) * 0.5f + labelHeight)),
                      std::max(0, (int) (bw - (left + right))), std::max(0, (int) (bh - (top + bottom))));
 }
+} // namespace tonra

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace tonra
+{
 // A switch: writes exactly 0 or 1; host values round to the nearest integer.
 class OnOffContainer : public ListeningContainer
 {
@@ -36,3 +38,4 @@ private:
     bool isStateButton = false;
     ButtonLookAndFeel lookAndFeel;
 };
+} // namespace tonra

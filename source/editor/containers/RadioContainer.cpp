@@ -2,6 +2,8 @@
 
 #include "editor/lookandfeel/CommonLookAndFeel.h"
 
+namespace tonra
+{
 RadioContainer::RadioContainer(Parameter* parameter_, std::string title_, std::vector<std::string> labels)
     : ListeningContainer(parameter_, std::move(title_))
 {
@@ -120,3 +122,4 @@ void RadioContainer::resized()
         buttons[(size_t) i]->setBounds((int) x, (int) y, std::max(0, (int) bw), std::max(0, (int) bh));
     }
 }
+} // namespace tonra

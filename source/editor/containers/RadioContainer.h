@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 
+namespace tonra
+{
 // A row (or column) of exclusive buttons, one per value of a choice parameter.
 class RadioContainer : public ListeningContainer
 {
@@ -36,3 +38,4 @@ private:
     bool isHorizontal = false;
     std::atomic<int> selectedIndex { 0 };
 };
+} // namespace tonra

@@ -1,5 +1,7 @@
 #include "editor/containers/SliderContainer.h"
 
+namespace tonra
+{
 SliderContainer::SliderContainer(Parameter* parameter_, std::string title_, bool, std::vector<std::string> labels)
     : UIContainer(parameter_, std::move(title_))
 {
@@ -79,3 +81,4 @@ KnobContainer::KnobContainer(Parameter* parameter_, std::string title_, bool rev
 {
     slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
 }
+} // namespace tonra

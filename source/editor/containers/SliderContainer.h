@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace tonra
+{
 // A slider that leaves right clicks to its container (they open the typed-value editor).
 class CustomSlider : public juce::Slider
 {
@@ -59,3 +61,4 @@ class KnobContainer : public SliderContainer
 public:
     KnobContainer(Parameter* parameter, std::string title, bool reversed, std::vector<std::string> labels);
 };
+} // namespace tonra

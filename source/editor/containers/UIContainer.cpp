@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+namespace tonra
+{
 namespace
 {
 std::string upper(std::string s)
@@ -159,3 +161,4 @@ void setHostValue(juce::RangedAudioParameter* hostParameter, float plainValue)
     hostParameter->setValueNotifyingHost(hostParameter->convertTo0to1(plainValue));
     hostParameter->endChangeGesture();
 }
+} // namespace tonra

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 class UIContainerDelegate
 {
 public:
@@ -90,3 +92,4 @@ private:
 // Writes a plain value to a host parameter as one gesture, so that hosts
 // record it like a control movement.
 void setHostValue(juce::RangedAudioParameter* hostParameter, float plainValue);
+} // namespace tonra

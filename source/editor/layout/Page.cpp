@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace tonra
+{
 Page::Page(std::vector<UISection> sections_, std::string name_) : sections(std::move(sections_)), name(std::move(name_))
 {
     std::map<int, float> rowWidth;
@@ -108,3 +110,4 @@ void PageSelector::resized()
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setBounds((int) (1 + i * bw), 1, (int) bw, std::max(0, getHeight() - 2));
 }
+} // namespace tonra

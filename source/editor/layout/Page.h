@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 // Places sections side by side by their weights, row under row.
 class Page : public juce::Component
 {
@@ -53,3 +55,4 @@ private:
     // show a faint blue gradient with white text.
     ButtonLookAndFeel lookAndFeel;
 };
+} // namespace tonra

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 Section::Section(std::vector<UIColumn> columns_, std::string title_, juce::Colour colour_, int stateParameter_,
                  int ledParameter_, bool hideTitle_, bool drawBackground_, bool groupControls_)
     : columns(std::move(columns_)),
@@ -221,3 +223,4 @@ void Section::paint(juce::Graphics& g)
                                            0.0f, (float) std::max(0, b.getHeight() - 2), false));
     g.fillRect(b.getX() + 1, b.getY() + 1, std::max(0, b.getWidth() - 2), std::max(0, b.getHeight() - 2));
 }
+} // namespace tonra

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 class UIContainer;
 class OnOffContainer;
 
@@ -64,3 +66,4 @@ private:
     UIContainer* led = nullptr;
     juce::Component* content = nullptr;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 namespace
 {
 constexpr float greyAlpha = 0.4f;
@@ -121,3 +123,4 @@ void ButtonLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& 
     g.drawFittedText(textFor(button), 0, (button.getHeight() - fh) / 2, button.getWidth(), fh,
                      juce::Justification::centred, 2);
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "editor/lookandfeel/CommonLookAndFeel.h"
 
+namespace tonra
+{
 // Toggles (plain, power symbol) and text buttons of the controls.
 class ButtonLookAndFeel : public CommonLookAndFeel
 {
@@ -33,3 +35,4 @@ public:
     bool largeText = false;
     int maxTextCharacterCount = -1;
 };
+} // namespace tonra

@@ -1,5 +1,7 @@
 #include "editor/lookandfeel/ComboBoxLookAndFeel.h"
 
+namespace tonra
+{
 ComboBoxLookAndFeel::ComboBoxLookAndFeel()
 {
     mainColour = Quarvo::blue;
@@ -62,3 +64,4 @@ juce::PopupMenu::Options ComboBoxLookAndFeel::getOptionsForComboBoxPopupMenu(juc
     return LookAndFeel_V4::getOptionsForComboBoxPopupMenu(box, label)
         .withMinimumNumColumns(box.getNumItems() / 20 + 1);
 }
+} // namespace tonra

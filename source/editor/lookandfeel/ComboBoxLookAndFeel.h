@@ -2,6 +2,8 @@
 
 #include "editor/lookandfeel/CommonLookAndFeel.h"
 
+namespace tonra
+{
 // Drop-down lists: the box itself is drawn by its container; this draws the
 // popup menu.
 class ComboBoxLookAndFeel : public CommonLookAndFeel
@@ -27,3 +29,4 @@ public:
     juce::Colour textColour { Quarvo::blue };
     bool largeMenu = false;
 };
+} // namespace tonra

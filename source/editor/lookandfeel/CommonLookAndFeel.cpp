@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 namespace
 {
 // Every size is designed for a window this many pixels high.
@@ -69,3 +71,4 @@ std::string CommonLookAndFeel::updateValueText(float value) const
 {
     return parameter != nullptr ? parameter->stringFromValue(value) : std::string();
 }
+} // namespace tonra

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tonra
+{
 class Parameter;
 
 // The scaling model of one editor: every line width, margin, font size and
@@ -94,3 +96,4 @@ public:
     juce::Colour mainColour { Quarvo::blue };
     Parameter* parameter = nullptr;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "FontData.h"
 
+namespace tonra
+{
 namespace Quarvo
 {
 juce::Typeface::Ptr getTypefaceLight()
@@ -28,3 +30,4 @@ juce::Font getFontBold(float height)
     return juce::Font(getTypefaceBold()).withHeight(height);
 }
 } // namespace Quarvo
+} // namespace tonra

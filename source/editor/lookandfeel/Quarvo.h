@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace tonra
+{
 // The maker's palette and typeface, shared by every part of the editor so a
 // colour or font means the same thing wherever it appears.
 namespace Quarvo
@@ -29,3 +31,4 @@ juce::Font getFontBold(float height = 20.0f);
 juce::Typeface::Ptr getTypefaceLight();
 juce::Typeface::Ptr getTypefaceBold();
 } // namespace Quarvo
+} // namespace tonra

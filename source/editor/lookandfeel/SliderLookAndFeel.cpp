@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -170,3 +172,4 @@ void SliderLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int wi
                                           : juce::Rectangle<float>(position - 2.0f * f, 0.0f, 2.0f * f, fh);
     g.drawFittedText(textValue(slider), box.toNearestInt(), juce::Justification::centred, 2);
 }
+} // namespace tonra

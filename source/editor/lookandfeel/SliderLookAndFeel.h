@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 // Knobs and bar sliders: a ring open towards the value, or a filled bar,
 // with the value text inside.
 class SliderLookAndFeel : public CommonLookAndFeel
@@ -38,3 +40,4 @@ private:
     int lastX = 0, lastY = 0, lastWidth = -1, lastHeight = -1;
     juce::Path valuePath, sparePath, modulationPath;
 };
+} // namespace tonra

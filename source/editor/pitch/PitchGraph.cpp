@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 const juce::Colour plotColour { 0xFF141414 };
@@ -362,3 +364,4 @@ void PitchGraph::paint(juce::Graphics& g)
         g.fillRect(plot);
     }
 }
+} // namespace tonra

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace tonra
+{
 // The scrolling pitch history: the input and the output pitch as two lines
 // over the last eight seconds, on a grid of note rows tuned to the
 // reference, the rows the correction may use tinted, the note names at the
@@ -89,3 +91,4 @@ private:
     bool needsBackground = true;
     Series input, output;
 };
+} // namespace tonra

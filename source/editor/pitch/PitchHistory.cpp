@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 PitchHistory::PitchHistory(size_t capacity) : ring(std::max<size_t>(capacity, 1)) {}
 
 void PitchHistory::clear()
@@ -42,3 +44,4 @@ size_t PitchHistory::firstAtOrAfter(uint64_t time) const
     }
     return lo;
 }
+} // namespace tonra

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tonra
+{
 // The last few seconds of the pitch feed, kept for the pitch view: a ring of
 // points in time order, the oldest overwritten first.
 //
@@ -39,3 +41,4 @@ private:
     size_t first = 0;
     size_t count = 0;
 };
+} // namespace tonra

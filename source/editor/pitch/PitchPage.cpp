@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tonra
+{
 namespace
 {
 // The tuners read the last 60 ms of points; without a voiced one in it they
@@ -139,3 +141,4 @@ void PitchPage::updateTuners(double sampleRate)
     tuners.input.setReading(in);
     tuners.output.setReading(out);
 }
+} // namespace tonra

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 class Section;
 
 // The page that shows what the voice sings and what it is corrected to: the
@@ -73,3 +75,4 @@ private:
     ScaleQuantiser quantiser;
     int ticks = 0;
 };
+} // namespace tonra

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tonra
+{
 TuningMeter::TuningMeter(juce::String name_, juce::Colour colour_) : name(std::move(name_)), colour(colour_)
 {
     setInterceptsMouseClicks(false, false);
@@ -75,3 +77,4 @@ void TuningMeter::paint(juce::Graphics& g)
     g.setColour(juce::Colours::white);
     g.fillRect(juce::Rectangle<float>(mid - 0.5f * line, barArea.getY(), line, barArea.getHeight()));
 }
+} // namespace tonra

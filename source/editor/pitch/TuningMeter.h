@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tonra
+{
 // A tuner for one pitch: its name, the note it is heard as, and how far it
 // lies from that note in cents on a bar from -50 to +50.
 //
@@ -60,3 +62,4 @@ public:
     TuningMeter input;
     TuningMeter output;
 };
+} // namespace tonra

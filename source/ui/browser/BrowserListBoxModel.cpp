@@ -6,6 +6,8 @@
 #include "presets/PresetDirectory.h"
 #include "ui/header/IconPaths.h"
 
+namespace tonra
+{
 BrowserItemButton::BrowserItemButton()
 {
     setClickingTogglesState(true);
@@ -140,3 +142,4 @@ void BrowserListBoxModel::onPresetFav(Preset* preset)
     if (delegate != nullptr)
         delegate->onPresetFav(preset);
 }
+} // namespace tonra

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 class BrowserListBoxModel;
 class Preset;
 class PresetObject;
@@ -61,3 +63,4 @@ public:
     std::vector<PresetObject*> elements;
     BrowserListBoxModelDelegate* delegate = nullptr;
 };
+} // namespace tonra

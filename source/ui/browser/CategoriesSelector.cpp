@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 namespace
 {
 bool isListed(const std::vector<juce::String>& list, const juce::String& name)
@@ -136,3 +138,4 @@ void CategoriesSelector::resized()
             slot.button->setBounds(
                 juce::Rectangle<float>(slot.x * w, float(r) * rowHeight, slot.width * w, rowHeight).toNearestInt());
 }
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 class CategoriesSelectorDelegate
 {
 public:
@@ -47,3 +49,4 @@ private:
     float laidOutWidth = 1.0f;
     PresetButtonLookAndFeel lookAndFeel;
 };
+} // namespace tonra

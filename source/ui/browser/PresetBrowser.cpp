@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 namespace
 {
 int indexOf(const std::vector<PresetObject*>& elements, const PresetObject* object)
@@ -252,3 +254,4 @@ void PresetBrowser::visibilityChanged()
     confirmDialog.toFront(false);
     saveAsDialog.toFront(false);
 }
+} // namespace tonra

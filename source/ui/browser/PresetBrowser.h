@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 class Preset;
 class PresetDirectory;
 
@@ -63,3 +65,4 @@ public:
 private:
     PresetButtonLookAndFeel lookAndFeel;
 };
+} // namespace tonra

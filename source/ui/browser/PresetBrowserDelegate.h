@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 class Preset;
 class PresetDirectory;
 
@@ -22,3 +24,4 @@ public:
     virtual void onSearchStringChanged(juce::String text) = 0;
     virtual void onPresetFav(Preset* preset) = 0;
 };
+} // namespace tonra

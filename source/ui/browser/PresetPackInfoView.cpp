@@ -5,6 +5,8 @@
 #include "ui/header/IconPaths.h"
 #include "ui/header/WebAddress.h"
 
+namespace tonra
+{
 PresetPackInfoView::PresetPackInfoView()
 {
     for (auto* label : { &nameLabel, &countLabel, &descriptionLabel })
@@ -54,3 +56,4 @@ void PresetPackInfoView::resized()
     webLinkButton.setBounds(area.removeFromBottom(int(0.08f * h)).removeFromLeft(int(0.08f * h)));
     descriptionLabel.setBounds(area);
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tonra
+{
 class PresetDirectory;
 
 // Picture, name, preset count, description and web link of a pack.
@@ -19,3 +21,4 @@ public:
     juce::ImageButton webLinkButton;
     juce::String url;
 };
+} // namespace tonra

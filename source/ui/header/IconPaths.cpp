@@ -1,5 +1,7 @@
 #include "ui/header/IconPaths.h"
 
+namespace tonra
+{
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -71,3 +73,4 @@ juce::Path PresetPackPath::path(float, float, float w, float h)
     p.closeSubPath();
     return p;
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace tonra
+{
 // Shapes of the header's and browser's icons, computed for a box of the given
 // size (the box position is ignored).
 class IconPath
@@ -40,3 +42,4 @@ class PresetPackPath : public IconPath
 public:
     juce::Path path(float x, float y, float width, float height) override;
 };
+} // namespace tonra

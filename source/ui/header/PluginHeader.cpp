@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 // The version the build gives the plug-in (the project version in CMake).
 const char* const PluginHeader::version = JucePlugin_VersionString;
 
@@ -331,3 +333,4 @@ void PluginHeader::resized()
     undoButton.setBounds(randomiseButton.getRight() + a, top, s, s);
     redoButton.setBounds(undoButton.getRight(), top, s, s);
 }
+} // namespace tonra

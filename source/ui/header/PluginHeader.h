@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tonra
+{
 class Preset;
 class PresetBrowser;
 class PresetDirectory;
@@ -97,3 +99,4 @@ private:
     AppNameButtonLookAndFeel appNameLookAndFeel;
     PresetButtonLookAndFeel presetButtonLookAndFeel;
 };
+} // namespace tonra

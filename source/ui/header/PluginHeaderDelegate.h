@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 class Preset;
 class PresetDirectory;
 
@@ -28,3 +30,4 @@ public:
     // The browser was just hidden by a click on the preset name.
     virtual void onPresetBrowserOpened() = 0;
 };
+} // namespace tonra

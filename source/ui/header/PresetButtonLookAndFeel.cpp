@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tonra
+{
 juce::Font PresetButtonLookAndFeel::getTextButtonFont(juce::TextButton&, int buttonHeight)
 {
     return Quarvo::getFontLight(0.7f * float(buttonHeight));
@@ -69,3 +71,4 @@ void AppNameButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButto
     g.setColour(Quarvo::blue);
     g.drawFittedText(juce::String("v") + PluginHeader::version, box, juce::Justification::bottomLeft, 2);
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tonra
+{
 // Rounded, outlined buttons and tags of the header, browser and dialogs.
 class PresetButtonLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -19,3 +21,4 @@ class AppNameButtonLookAndFeel : public PresetButtonLookAndFeel
 public:
     void drawButtonText(juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace tonra
+{
 void VersionHelper::parse(int* out, const std::string& text)
 {
     size_t pos = 0;
@@ -56,3 +58,4 @@ bool VersionHelper::isWellFormed(const std::string& text)
         ++pos;
     }
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tonra
+{
 // Version texts such as "1.0.5".
 class VersionHelper
 {
@@ -14,3 +16,4 @@ public:
     // the only form of version text the header trusts from the network.
     static bool isWellFormed(const std::string& text);
 };
+} // namespace tonra

@@ -1,5 +1,7 @@
 #include "ui/header/WebAddress.h"
 
+namespace tonra
+{
 namespace WebAddress
 {
 bool isOpenable(const juce::String& text)
@@ -60,3 +62,4 @@ juce::String productPage(const juce::String& productId)
     return makerSite() + "/products/" + juce::URL::addEscapeChars(productId, false);
 }
 } // namespace WebAddress
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace tonra
+{
 // Addresses the header opens in the user's browser. Texts from the network
 // are untrusted: only a plain http or https address of sane length is ever
 // handed to the system.
@@ -17,3 +19,4 @@ bool open(const juce::String& text);
 juce::String makerSite();
 juce::String productPage(const juce::String& productId);
 } // namespace WebAddress
+} // namespace tonra

@@ -4,6 +4,8 @@
 #include "ui/header/PluginHeader.h"
 #include "ui/header/WebAddress.h"
 
+namespace tonra
+{
 AboutOverlay::AboutOverlay(const juce::XmlElement* logo, juce::Image transparentLogoImage)
 {
     if (logo != nullptr)
@@ -54,3 +56,4 @@ void AboutOverlay::resized()
     versionLabel.setFont(Quarvo::getFontLight(0.4f * side));
     link.setFont(Quarvo::getFontLight(0.4f * side), false, juce::Justification::centred);
 }
+} // namespace tonra

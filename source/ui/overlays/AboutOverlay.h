@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tonra
+{
 // Logo, product name, version and a link to the maker's site.
 class AboutOverlay : public Overlay
 {
@@ -20,3 +22,4 @@ public:
     juce::Label versionLabel;
     juce::HyperlinkButton link;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "editor/lookandfeel/Quarvo.h"
 
+namespace tonra
+{
 AlertOverlay::AlertOverlay()
 {
     label.setJustificationType(juce::Justification::centred);
@@ -32,3 +34,4 @@ void AlertOverlay::mouseDown(const juce::MouseEvent&)
 {
     setVisible(false);
 }
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "ui/overlays/Overlay.h"
 
+namespace tonra
+{
 // One message over the editor; any press closes it.
 class AlertOverlay : public Overlay
 {
@@ -18,3 +20,4 @@ public:
 private:
     juce::Label label;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "editor/lookandfeel/Quarvo.h"
 
+namespace tonra
+{
 ConfirmDialog::ConfirmDialog()
 {
     setVisible(false);
@@ -61,3 +63,4 @@ void ConfirmDialog::visibilityChanged()
     if (actionButton.isShowing())
         actionButton.grabKeyboardFocus();
 }
+} // namespace tonra

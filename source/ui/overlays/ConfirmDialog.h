@@ -2,6 +2,8 @@
 
 #include "ui/overlays/Dialog.h"
 
+namespace tonra
+{
 class ConfirmDialogDelegate;
 
 // Asks before a preset file is overwritten or deleted.
@@ -34,3 +36,4 @@ public:
     virtual ~ConfirmDialogDelegate() = default;
     virtual void onConfirm(ConfirmDialog::Action action) = 0;
 };
+} // namespace tonra

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tonra
+{
 namespace
 {
 // Units the shared parameter model numbers beyond those this product declares.
@@ -247,3 +249,4 @@ void ControlEditorOverlay::paint(juce::Graphics& g)
     g.setColour(Quarvo::blue.darker(2.0f));
     g.fillRoundedRectangle(area, 0.015f * area.getHeight());
 }
+} // namespace tonra

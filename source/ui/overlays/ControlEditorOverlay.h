@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 // A control offered for typing, bound to the host parameter of the same id.
 struct EditableParameter
 {
@@ -87,3 +89,4 @@ private:
     std::vector<std::unique_ptr<ControlEditorParameter>> rows;
     std::vector<EditableParameter> controls;
 };
+} // namespace tonra

@@ -2,6 +2,8 @@
 
 #include "editor/lookandfeel/Quarvo.h"
 
+namespace tonra
+{
 void Dialog::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -20,3 +22,4 @@ void Dialog::setButtonColours(juce::TextButton& button, juce::Colour textOn)
     button.setColour(juce::TextButton::textColourOnId, textOn);
     button.setColour(juce::TextButton::textColourOffId, textOn);
 }
+} // namespace tonra

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tonra
+{
 // A panel shown inside an overlay; it darkens the overlay and draws its
 // panel behind `panelBounds`.
 class Dialog : public juce::Component
@@ -21,3 +23,4 @@ protected:
 
     PresetButtonLookAndFeel lookAndFeel;
 };
+} // namespace tonra

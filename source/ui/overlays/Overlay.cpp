@@ -2,6 +2,8 @@
 
 #include "editor/lookandfeel/Quarvo.h"
 
+namespace tonra
+{
 Overlay::Overlay()
 {
     setVisible(false);
@@ -24,3 +26,4 @@ void Overlay::mouseDown(const juce::MouseEvent& e)
     if (!contentBounds.contains(e.getPosition()))
         setVisible(false);
 }
+} // namespace tonra

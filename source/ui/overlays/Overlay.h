@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace tonra
+{
 // A panel laid over the editor's controls. A press outside its content
 // closes it.
 class Overlay : public juce::Component
@@ -17,3 +19,4 @@ public:
     juce::Rectangle<int> contentBounds;
     float backgroundAlpha = 0.85f;
 };
+} // namespace tonra

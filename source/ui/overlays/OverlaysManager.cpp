@@ -2,6 +2,8 @@
 
 #include "ui/browser/PresetBrowser.h"
 
+namespace tonra
+{
 OverlaysManager::OverlaysManager(PresetBrowserDelegate* browserDelegate, const juce::XmlElement* logo,
                                  juce::Image transparentLogo, bool showPackInfo, std::vector<juce::String> categories)
 {
@@ -53,3 +55,4 @@ void OverlaysManager::displayAlert(const juce::String& message)
     hideAll();
     alertOverlay->setMessage(message);
 }
+} // namespace tonra

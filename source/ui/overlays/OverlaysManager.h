@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace tonra
+{
 class PresetBrowser;
 class PresetBrowserDelegate;
 
@@ -44,3 +46,4 @@ private:
     std::unique_ptr<PresetBrowser> browser;
     std::unique_ptr<AlertOverlay> alertOverlay;
 };
+} // namespace tonra

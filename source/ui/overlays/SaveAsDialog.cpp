@@ -3,6 +3,8 @@
 #include "editor/lookandfeel/Quarvo.h"
 #include "presets/Preset.h"
 
+namespace tonra
+{
 SaveAsDialog::SaveAsDialog()
 {
     setVisible(false);
@@ -110,3 +112,4 @@ void SaveAsDialog::visibilityChanged()
     if (nameField.isShowing())
         nameField.grabKeyboardFocus();
 }
+} // namespace tonra

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace tonra
+{
 class Preset;
 
 class SaveAsDialogDelegate
@@ -42,3 +44,4 @@ public:
 private:
     void updateSaveButton();
 };
+} // namespace tonra

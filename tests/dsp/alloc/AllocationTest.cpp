@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 using namespace TonraParam;

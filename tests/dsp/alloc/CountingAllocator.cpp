@@ -25,6 +25,8 @@ void countOne()
 }
 } // namespace
 
+namespace tonra
+{
 long allocationCount()
 {
     return allocations.load(std::memory_order_relaxed);
@@ -34,6 +36,7 @@ long allocationCountOnThisThread()
 {
     return allocationsOnThisThread;
 }
+} // namespace tonra
 
 // The replaced operator new below takes its memory from malloc, so the
 // matching operator delete frees it; the compiler cannot see that pairing

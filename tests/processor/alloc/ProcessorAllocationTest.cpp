@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tonra;
+
 namespace
 {
 void setHostValue(TonraProcessor& p, const char* id, float value)
