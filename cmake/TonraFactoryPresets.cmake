@@ -3,7 +3,7 @@
 # memory ("Presets/", "Presets/Factory/", then the presets), and the archive
 # becomes the binary-data target tonra_factory_presets:
 #   #include "TonraFactoryData.h"
-#   TonraFactoryData::FactoryPresets_zip, TonraFactoryData::FactoryPresets_zipSize
+#   tonra::TonraFactoryData::FactoryPresets_zip, tonra::TonraFactoryData::FactoryPresets_zipSize
 #
 # Included from the build, this file defines the target; run with
 # `cmake -DTONRA_FACTORY_SOURCE=... -DTONRA_FACTORY_STAGE=... -P` it packs the
@@ -59,7 +59,7 @@ add_custom_command(
 
 juce_add_binary_data(tonra_factory_presets
     HEADER_NAME TonraFactoryData.h
-    NAMESPACE TonraFactoryData
+    NAMESPACE tonra::TonraFactoryData
     SOURCES "${TONRA_FACTORY_PRESETS_ZIP}")
 
 # JUCE regenerates its binary data only when the list of input files changes,

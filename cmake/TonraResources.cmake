@@ -3,7 +3,7 @@
 # puts into third_party/fonts. They become the binary-data target
 # tonra_resources:
 #   #include "FontData.h"
-#   FontData::OswaldLight_ttf, FontData::OswaldLight_ttfSize, ...
+#   tonra::FontData::OswaldLight_ttf, tonra::FontData::OswaldLight_ttfSize, ...
 # juce_add_binary_data ends every array with a zero byte, so the SVG texts
 # can be read as zero-terminated strings.
 
@@ -37,7 +37,7 @@ configure_file("${_tonra_font_dir}/OFL.txt" "${CMAKE_BINARY_DIR}/licences/Oswald
 set(_tonra_images "${PROJECT_SOURCE_DIR}/source/resources/images")
 juce_add_binary_data(tonra_resources
     HEADER_NAME FontData.h
-    NAMESPACE FontData
+    NAMESPACE tonra::FontData
     SOURCES
         "${_tonra_images}/QUARVO.svg"
         "${_tonra_images}/HELP.svg"
