@@ -55,3 +55,24 @@ add_test(NAME lv2_exports_only_its_entry_points
                  "$<TARGET_FILE:QUARVOTonra_LV2>"
                  "${CMAKE_SOURCE_DIR}/cmake/exports/lv2.symbols")
 set_tests_properties(vst3_exports_only_its_entry_points lv2_exports_only_its_entry_points PROPERTIES LABELS host)
+
+# Everything of ours is compiled into the namespace tonra: the core, the
+# plug-in's shared code (JUCE's modules in it aside), its binary data and the
+# tools. The check is tested itself on a fixture of code outside the namespace.
+add_test(NAME project_code_is_in_its_namespace
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/host/check-project-namespace.sh"
+                 "$<TARGET_FILE:tonra_core>"
+                 "$<TARGET_FILE:QUARVOTonra>"
+                 "$<TARGET_FILE:tonra_resources>"
+                 "$<TARGET_FILE:tonra_factory_presets>"
+                 "$<TARGET_FILE:tonra_render_lib>"
+                 "$<TARGET_OBJECTS:tonra-render>"
+                 "$<TARGET_OBJECTS:tonra-quality>"
+                 "$<TARGET_OBJECTS:tonra-pictures>"
+                 "$<TARGET_OBJECTS:tonra-editor-load>")
+add_library(tonra_namespace_check_fixture OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/host/namespace-fixture/OutsideTheNamespace.cpp")
+add_test(NAME namespace_check_refuses_code_outside_it
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/host/check-project-namespace-refuses.sh"
+                 "${CMAKE_CURRENT_SOURCE_DIR}/host/check-project-namespace.sh"
+                 "$<TARGET_OBJECTS:tonra_namespace_check_fixture>")
+set_tests_properties(project_code_is_in_its_namespace namespace_check_refuses_code_outside_it PROPERTIES LABELS host)
