@@ -15,7 +15,7 @@ set -euo pipefail
 
 allowed_owners='^(tonra|std|__gnu_cxx|juce)$'
 entry_points='^(createPluginFilter|main)$'
-compiler_helpers='^(\.|_GLOBAL__|DW\.ref\.|__tcf_|__static_initialization_and_destruction_|__cxx_global_var_init|__clang_call_terminate|asan\.|tsan\.|__asan|__odr_asan|__sancov)'
+compiler_helpers='^(\.|_GLOBAL__|_sub_[ID]_|DW\.ref\.|__tcf_|__static_initialization_and_destruction_|__cxx_global_var_init|__clang_call_terminate|asan\.|tsan\.|__asan|__odr_asan|__sancov)'
 # What a symbol is made for: "vtable for tonra::X", "guard variable for ...".
 special_prefix='^((vtable|typeinfo|typeinfo name|VTT|construction vtable|guard variable|non-virtual thunk|virtual thunk|covariant return thunk|reference temporary #[0-9]+|TLS wrapper function|TLS init function|transaction clone) (for|to) )+'
 
@@ -47,17 +47,17 @@ for file in "${files[@]}"; do
     # Owner: the first component of the demangled name without its parameters
     # and return type ("std::vector<tonra::X>::size" belongs to std; "main.cold",
     # a part the compiler split off, to main).
-    report=$(paste <(echo "$mangled" | c++filt -p) <(echo "$mangled" | c++filt) | awk -F'\t' \
+    report=$(paste <(echo "$mangled") <(echo "$mangled" | c++filt -p) <(echo "$mangled" | c++filt) | awk -F'\t' \
         -v owners="$allowed_owners" -v entries="$entry_points" -v helpers="$compiler_helpers" -v special="$special_prefix" '
-        $1 ~ helpers { next }
+        $1 ~ helpers || $2 ~ helpers { next }
         {
-            plain = $1
+            plain = $2
             sub(special, "", plain)
             owner = plain
             sub(/(::|<|\(| |\.).*/, "", owner)
             if (owner == "tonra") ours++
             if (owner ~ owners || owner ~ entries) next
-            print "    " $2
+            print "    " $3
             outside++
         }
         END { print "tonra=" ours + 0 " outside=" outside + 0 }')
