@@ -289,7 +289,6 @@ void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& 
         const float offset = std::round(float(inPeriod) * set.stereo.at(at) * 0.5f);
         const double stereo = std::isfinite(offset) ? std::clamp(double(offset), -inPeriod, inPeriod) : 0.0;
         const double riseFrom = std::max(previousPeak, peak - inPeriod);
-        const double fallTo = peak + inPeriod;
         // Reads stay at least three samples behind the output time (the
         // interpolation reads two ahead of its position).
         constexpr double margin = 3.0;
@@ -325,16 +324,17 @@ void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& 
         }
         else
         {
-            // No look-ahead: the grain starts on cycle starts already heard
-            // and is read forward as the input arrives, every read behind
-            // the output. It mixes the two cycles around the point a little
-            // more than a period (and the reads' margins) before its start,
-            // so that what it replays moves on smoothly with time. That lag
-            // eases towards its goal slowly: a lag that followed every
-            // swing of a vibrato would bend the pitch like a moving
-            // microphone. It grows at once when a falling pitch needs it.
-            const double span = fallTo - riseFrom;
-            const double bound = riseFrom - margin - std::max(0.0, span * (rate - 1.0)) - std::fabs(stereo);
+            // No look-ahead: the grain is centred, like the others, on the
+            // cycles either side of a point a little more than a period
+            // before its peak, the last whose whole grain has been heard by
+            // the time each of its samples is played (every read behind the
+            // output). So it replays the voice about a period late, with the
+            // window's peak on a cycle's mark. That lag eases towards its
+            // goal slowly: a lag that followed every swing of a vibrato
+            // would bend the pitch like a moving microphone. It grows at
+            // once when a falling pitch needs it.
+            const double bound = peak - margin - std::fabs(stereo) -
+                                 std::max({ 0.0, inPeriod * (rate - 1.0), (peak - riseFrom) * (1.0 - rate) });
             const double needed = replayHeadroom * inPeriod;
             const bool continuing = !grains.empty() && grains.back().voiced && replayLag > 0.0;
             if (!continuing || replayLag < needed)
@@ -348,8 +348,8 @@ void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& 
             ok = around.voiced && around.next <= bound && bound - around.next <= 2.0 * inPeriod;
             if (ok)
             {
-                source = around.previous + (peak - riseFrom) * rate;
-                nextSource = around.next + (peak - riseFrom) * rate;
+                source = around.previous;
+                nextSource = around.next;
                 blend = float(around.fraction);
             }
         }
