@@ -120,7 +120,6 @@ public:
     // within 1 % of the period).
     double periodCurvature() const;
     double sampleRate() const { return rate; }
-    double shortestPeriod() const { return minPeriod; }
     double longestPeriod() const { return maxPeriod; }
 
 private:

@@ -20,10 +20,9 @@ namespace PSOLA
 // span over which the next one rises, with windows that add up to one.
 struct OutputGrainData
 {
-    double riseFrom = 0.0;
+    double riseFrom = 0.0; // the previous output mark, or one input period before the peak if later
     double peak = 0.0;
-    double fallTo = 0.0;
-    double end = 0.0;      // the next output mark (fallTo = min(end, peak + limit)); infinite until known
+    double fallTo = 0.0;   // the next output mark, or one input period after the peak if sooner
     double source = 0.0;   // input position read at the peak (voiced grains)
     // Between two input cycles the grain is a mix of both, each read at its
     // own mark: the second mark and its share (0: the first alone).
@@ -33,7 +32,7 @@ struct OutputGrainData
     float rate = 1.0f;     // input samples read per output sample
     int stereoOffset = 0;  // samples between the channels' reads
     bool voiced = false;
-    bool endKnown = false;
+    bool endKnown = false; // fallTo is known once the next output mark is laid
     // Between two direct grains the input passes through as it is: the
     // first renders that span as a plain copy and the second skips it.
     bool plainFall = false;

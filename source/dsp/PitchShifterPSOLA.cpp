@@ -76,7 +76,6 @@ void PitchShifterPSOLA::clear()
         v->clear();
     clock = 0;
     pendingFrames = 0;
-    detectedNote = Units::noPitch;
     needsClear = false;
 }
 
@@ -99,8 +98,8 @@ void PitchShifterPSOLA::decide(int64_t from, int64_t to, const Parameters& param
         tracker.extend(input, g);
         if (g % detectionStep == 0)
         {
-            detectedNote = detector->analyse(input.span(g - int64_t(analysisLength)), (unsigned long) analysisLength);
-            tracker.detected(input, g, detectedNote, double(g - delay));
+            const float note = detector->analyse(input.span(g - int64_t(analysisLength)), (unsigned long) analysisLength);
+            tracker.detected(input, g, note, double(g - delay));
             tracker.extend(input, g);
         }
         context.now = g;

@@ -89,11 +89,7 @@ public:
     }
 
     uint32_t getLatency() const { return realTime ? 0u : uint32_t(analysisLength); }
-    int64_t decisionStep() const { return hop; }
-    // Absolute position of the next block's first sample.
-    int64_t now() const { return clock; }
     const CycleTracker& cycles() const { return tracker; }
-    float lastDetectedNote() const { return detectedNote; }
 
     std::vector<PitchShifterPSOLAVoice*> voices;
     bool realTime = false;
@@ -120,6 +116,5 @@ private:
     int64_t pendingFrames = 0; // the current block's length: the clock moves on by it
     int64_t hop = 128;
     long latency() const { return realTime ? 0 : long(analysisLength); }
-    float detectedNote = Units::noPitch;
 };
 } // namespace tonra

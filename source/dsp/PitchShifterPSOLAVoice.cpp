@@ -264,14 +264,12 @@ void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& 
     if (!grains.empty())
     {
         PSOLA::OutputGrainData& last = grains.back();
-        last.end = peak;
         last.endKnown = true;
         last.fallTo = std::min(peak, last.peak + last.limit);
     }
 
     PSOLA::OutputGrainData g;
     g.peak = peak;
-    g.end = infinite;
     g.fallTo = peak;
     g.limit = infinite;
     g.riseFrom = previousPeak;

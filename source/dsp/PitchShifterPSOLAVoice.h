@@ -122,8 +122,6 @@ public:
     // The output mark laid last, and the note of the period after it
     // (noPitch while unvoiced).
     double lastMark() const { return grains.empty() ? 0.0 : grains.back().peak; }
-    float lastOutputNote() const { return outputNote; }
-    float lastInputNote() const { return inputNote; }
 
     // What one output mark was made of, kept for the pitch display while
     // recordsPitch is set: the input note the correction read there, the
