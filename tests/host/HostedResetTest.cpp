@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/AudioRuns.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,42 +22,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> noise(unsigned seed, int length)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    juce::AudioBuffer<float> audio(2, length);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < length; ++i)
-            audio.setSample(c, i, u(rng));
-    return audio;
-}
-
-juce::AudioBuffer<float> play(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
-{
-    juce::AudioBuffer<float> output(input);
-    juce::AudioBuffer<float> block(2, blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start + blockSize <= input.getNumSamples(); start += blockSize)
-    {
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom(c, 0, input, c, start, blockSize);
-        plugin.processBlock(block, midi);
-        for (int c = 0; c < 2; ++c)
-            output.copyFrom(c, start, block, c, 0, blockSize);
-    }
-    return output;
-}
-
-int differingSamples(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    int n = 0;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            n += a.getSample(c, i) != b.getSample(c, i) ? 1 : 0;
-    return n;
-}
 
 // A host's normalised value for a plain value of a parameter: the VST3 shows
 // our own ranges, the LV2 plain linear ones.
@@ -107,7 +73,7 @@ TEST_P(HostedReset, SameStateAndInputGiveTheSameSamples)
                     host->setValueNotifyingHost(normalised(*p, plain, *host, vst3));
         }
         source->prepareToPlay(rate, blockSize);
-        play(*source, noise(3, 4 * blockSize)); // delivers the automation (the LV2 in its audio callback)
+        play(*source, noise(3, 4 * blockSize), blockSize); // delivers the automation (the LV2 in its audio callback)
         juce::MemoryBlock state;
         source->getStateInformation(state);
         source.reset();
@@ -116,15 +82,15 @@ TEST_P(HostedReset, SameStateAndInputGiveTheSameSamples)
         ASSERT_NE(first, nullptr) << error;
         first->setStateInformation(state.getData(), int(state.getSize()));
         first->prepareToPlay(rate, blockSize);
-        const auto reference = play(*first, input);
+        const auto reference = play(*first, input, blockSize);
         EXPECT_GT(reference.getMagnitude(0, reference.getNumSamples()), 0.01f);
 
         // (JUCE's LV2 host makes a new LV2 instance from the saved state on
         // every prepare, as some DAWs do; the VST3 keeps its instance.)
-        play(*first, other);
+        play(*first, other, blockSize);
         first->releaseResources();
         first->prepareToPlay(rate, blockSize);
-        EXPECT_EQ(differingSamples(play(*first, input), reference), 0) << "after a prepare";
+        EXPECT_EQ(differingSamples(play(*first, input, blockSize), reference), 0) << "after a prepare";
 
         // A VST3 host's reset (deactivate and activate the component) reaches
         // the plug-in. An LV2 host's would be deactivate() and activate(),
@@ -132,16 +98,16 @@ TEST_P(HostedReset, SameStateAndInputGiveTheSameSamples)
         // reset of its own: there is nothing to check there.
         if (vst3)
         {
-            play(*first, other);
+            play(*first, other, blockSize);
             first->reset();
-            EXPECT_EQ(differingSamples(play(*first, input), reference), 0) << "after a reset";
+            EXPECT_EQ(differingSamples(play(*first, input, blockSize), reference), 0) << "after a reset";
         }
 
         auto fresh = loadPlugin(GetParam(), error);
         ASSERT_NE(fresh, nullptr) << error;
         fresh->setStateInformation(state.getData(), int(state.getSize()));
         fresh->prepareToPlay(rate, blockSize);
-        EXPECT_EQ(differingSamples(play(*fresh, input), reference), 0) << "in a fresh instance";
+        EXPECT_EQ(differingSamples(play(*fresh, input, blockSize), reference), 0) << "in a fresh instance";
     }
 }
 

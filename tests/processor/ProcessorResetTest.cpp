@@ -3,6 +3,8 @@
 // played before, so an offline bounce is the same every time.
 #include "processor/TonraProcessor.h"
 
+#include "support/AudioRuns.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,46 +21,6 @@ constexpr int blockSize = 512;
 std::unique_ptr<TonraProcessor> makeProcessor()
 {
     return std::unique_ptr<TonraProcessor>(TonraProcessor::create());
-}
-
-juce::AudioBuffer<float> noise(unsigned seed, int length)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    juce::AudioBuffer<float> audio(2, length);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < length; ++i)
-            audio.setSample(c, i, u(rng));
-    return audio;
-}
-
-// Plays `input` through the processor in host blocks; returns the output.
-juce::AudioBuffer<float> play(TonraProcessor& processor, const juce::AudioBuffer<float>& input)
-{
-    juce::AudioBuffer<float> output(input);
-    juce::AudioBuffer<float> block(2, blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < input.getNumSamples(); start += blockSize)
-    {
-        const int n = std::min(blockSize, input.getNumSamples() - start);
-        block.setSize(2, n, false, false, true);
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom(c, 0, input, c, start, n);
-        processor.processBlock(block, midi);
-        for (int c = 0; c < 2; ++c)
-            output.copyFrom(c, start, block, c, 0, n);
-    }
-    return output;
-}
-
-// Samples that differ between two outputs (0 for identical ones).
-int differingSamples(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    int n = 0;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            n += a.getSample(c, i) != b.getSample(c, i) ? 1 : 0;
-    return n;
 }
 
 // Random settings of every parameter, with the features that keep state
@@ -100,30 +62,30 @@ TEST(ProcessorReset, SameStateAndInputGiveTheSameSamples)
         auto first = makeProcessor();
         first->setStateInformation(state.getData(), int(state.getSize()));
         first->prepareToPlay(rate, blockSize);
-        const auto reference = play(*first, input);
+        const auto reference = play(*first, input, blockSize);
 
         // Other audio, then a prepare: the same again.
-        play(*first, other);
+        play(*first, other, blockSize);
         first->prepareToPlay(rate, blockSize);
-        EXPECT_EQ(differingSamples(play(*first, input), reference), 0) << "after prepareToPlay";
+        EXPECT_EQ(differingSamples(play(*first, input, blockSize), reference), 0) << "after prepareToPlay";
 
         // Other audio, then a reset, as hosts do when playback stops.
-        play(*first, other);
+        play(*first, other, blockSize);
         first->reset();
-        EXPECT_EQ(differingSamples(play(*first, input), reference), 0) << "after reset()";
+        EXPECT_EQ(differingSamples(play(*first, input, blockSize), reference), 0) << "after reset()";
 
         // A fresh instance from the same state, and one from the state saved again.
         auto second = makeProcessor();
         second->setStateInformation(state.getData(), int(state.getSize()));
         second->prepareToPlay(rate, blockSize);
-        EXPECT_EQ(differingSamples(play(*second, input), reference), 0) << "in a fresh instance";
+        EXPECT_EQ(differingSamples(play(*second, input, blockSize), reference), 0) << "in a fresh instance";
 
         juce::MemoryBlock saved;
         first->getStateInformation(saved);
         auto third = makeProcessor();
         third->setStateInformation(saved.getData(), int(saved.getSize()));
         third->prepareToPlay(rate, blockSize);
-        EXPECT_EQ(differingSamples(play(*third, input), reference), 0) << "from the state saved again";
+        EXPECT_EQ(differingSamples(play(*third, input, blockSize), reference), 0) << "from the state saved again";
     }
 }
 } // namespace
