@@ -110,7 +110,7 @@ pictures: configure
 # pitch view scrolling while a sung phrase plays through the processor.
 editor-load: configure
 	cmake --build $(BUILD) -j $(JOBS) --target tonra-editor-load
-	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/tonra-editor-load/tonra-editor-load 15
+	xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/tools/tonra-editor-load/tonra-editor-load 15 --display-rate 60
 
 benchmark: build
 	$(BUILD)/benchmarks/tonra_benchmarks --benchmark_counters_tabular=true
