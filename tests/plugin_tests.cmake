@@ -15,6 +15,8 @@ target_compile_definitions(tonra_plugin_tests PRIVATE TONRA_TEST_DATA_DIR="${CMA
 
 gtest_discover_tests(tonra_plugin_tests
     DISCOVERY_TIMEOUT 120
+    # The editor on screen needs a display; windowed.cmake runs it under Xvfb.
+    TEST_FILTER "-EditorOnScreen*"
     PROPERTIES
         LABELS plugin
         ENVIRONMENT "TONRA_INFO_URL=")

@@ -83,7 +83,7 @@ struct UISection
 
 // Greys its controls unless its state parameters are active. The values are
 // written by parameter notifications on any thread and applied by the
-// editor's timer, so they are atomics.
+// editor's tick, so they are atomics.
 struct ParameterGroup
 {
     struct StateParameter

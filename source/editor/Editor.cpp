@@ -90,7 +90,16 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
     for (auto* p : list->dspParameters)
         tree.addParameterListener(juce::String(p->id), this);
 
-    startTimerHz(design->getRefreshRate());
+    // Ticks at the display's refresh, thinned out to the design's rate; a
+    // little early counts as on time, so a 60 Hz display ticks on every frame.
+    refresh = juce::VBlankAttachment(this, [this] {
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        const double interval = 1000.0 / std::max(1, design->getRefreshRate());
+        if (now - lastTick < 0.8 * interval)
+            return;
+        lastTick = now;
+        tick();
+    });
 
     addAndMakeVisible(*header);
     std::vector<std::string> names;
@@ -145,7 +154,7 @@ Editor::Editor(PluginProcessor& processor_, PluginDesign* design_, ContainerBuil
 
 Editor::~Editor()
 {
-    stopTimer();
+    refresh = juce::VBlankAttachment();
     processor->getKernel()->feedbackEnabled = false;
     auto& tree = processor->getTreeState();
     for (auto* p : processor->getKernel()->getParameters()->dspParameters)
@@ -281,7 +290,7 @@ bool Editor::idMatchesParameter(const juce::String& id, int index)
     return processor->idMatchesParameter(id, index);
 }
 
-void Editor::timerCallback()
+void Editor::tick()
 {
     if (header->latestVersion != processor->latestVersion)
         header->latestVersion = processor->latestVersion;

@@ -24,24 +24,29 @@ class PresetDirectory;
 // The plug-in window, generated from a design: one container per parameter,
 // placed in the design's sections and pages, scaled from the window height.
 //
-// Threads: built, laid out, timed and destroyed on the message thread.
+// Threads: built, laid out, ticked and destroyed on the message thread.
 // parameterChanged() is called on whatever thread changes a host parameter
 // (host automation may use the audio thread): it only stores integers and
-// raises dirty flags (atomics) that the 60 Hz timer applies. The timer does a
-// flag test per container per tick and repaints only what changed.
+// raises dirty flags (atomics) that the next tick applies. The tick does a
+// flag test per container and repaints only what changed.
+//
+// The tick rides on the window's own vertical-blank callback (at most the
+// design's refresh rate): the window refreshes then anyway, so the editor adds
+// no timer and no wake-up of its own, and it ticks only while it is on screen.
 class Editor : public juce::AudioProcessorEditor,
                public juce::AudioProcessorValueTreeState::Listener,
                public PluginHeaderDelegate,
                public UIContainerDelegate,
                public PageSelectorDelegate,
-               public ScaledWindow,
-               public juce::Timer
+               public ScaledWindow
 {
 public:
     Editor(PluginProcessor& processor, PluginDesign* design, ContainerBuilder* builder);
     ~Editor() override;
 
-    void timerCallback() override;
+    // Brings the controls up to date with the parameters (and whatever else
+    // the editor shows); called on the display's refresh.
+    virtual void tick();
     void parameterChanged(const juce::String& id, float value) override;
 
     // PluginHeaderDelegate
@@ -104,5 +109,7 @@ private:
     std::unique_ptr<PageSelector> pageSelector;
     std::vector<ParameterGroup*> parameterGroups;
     bool initialised = false;
+    juce::VBlankAttachment refresh;
+    double lastTick = 0.0;
 };
 } // namespace tonra

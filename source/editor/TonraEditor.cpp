@@ -41,9 +41,9 @@ PitchPage::Tuning TonraEditor::currentTuning() const
     return t;
 }
 
-void TonraEditor::timerCallback()
+void TonraEditor::tick()
 {
-    Editor::timerCallback();
+    Editor::tick();
     if (pitchPage != nullptr && kernel != nullptr)
         pitchPage->refresh(kernel->pitchFeed, currentTuning(), kernel->pitchFeedRate.load(std::memory_order_acquire));
 }

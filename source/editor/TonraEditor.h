@@ -16,13 +16,13 @@ class TonraDSPKernel;
 // LINK (the formant following the pitch) is the processor's rule; the editor
 // only shows it.
 //
-// Threads: as Editor. The timer is the one reader of the kernel's pitch feed.
+// Threads: as Editor. The tick is the one reader of the kernel's pitch feed.
 class TonraEditor : public Editor
 {
 public:
     TonraEditor(PluginProcessor& processor, PluginDesign* design, ContainerBuilder* builder);
 
-    void timerCallback() override;
+    void tick() override;
 
     // This product's per-control options.
     void configureControls();

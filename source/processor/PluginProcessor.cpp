@@ -140,7 +140,7 @@ PluginProcessor::PluginProcessor(DSPKernel* kernel_, std::string productId_, Pre
     for (auto& block : midiBlocks)
         block.messages.reserve(64);
 
-    startTimerHz(60);
+    startTimerHz(timerRate);
 
     hostParameters.assign(count, nullptr);
     for (auto* p : kernel->getParameters()->dspParameters)
@@ -163,6 +163,7 @@ PluginProcessor::PluginProcessor(DSPKernel* kernel_, std::string productId_, Pre
 PluginProcessor::~PluginProcessor()
 {
     stopTimer();
+    cancelPendingUpdate();
     onlineLookup.reset();
     // Favourites are saved whenever they change; saving them again here would
     // overwrite what another instance has saved since.
@@ -348,7 +349,10 @@ void PluginProcessor::setParameterValue(int index, float value, int sourceIndex)
     if (index < 0 || (size_t) index >= count)
         throw std::out_of_range("parameter index");
     if (pendingHostValues.count(sourceIndex) == 0 && hostSynced[(size_t) index].load())
+    {
         pendingHostValues[index] = value;
+        triggerAsyncUpdate();
+    }
     hostSynced[(size_t) index].store(true);
 }
 

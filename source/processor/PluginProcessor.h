@@ -30,7 +30,13 @@ class AppProperties;
 //   ParameterRamper), sets this index's hostSynced flag (an atomic) and raises
 //   the preset library's modified flag (atomic);
 // - setParameterValue(), the timer, undo/redo, randomize() and the preset
-//   library run on the message thread; pendingHostValues is theirs alone;
+//   library run on the message thread; pendingHostValues is theirs alone.
+//   The editor's values reach the host parameters right after the message
+//   that set them (an async update on the message thread), or at the latest
+//   on the next timer tick;
+// - the timer ticks ten times a second: it only hands on what other threads
+//   left for it (below), and a plug-in in a session of dozens costs them no
+//   more wake-ups than that;
 // - the online lookup runs on its own thread and publishes its texts once
 //   complete; the timer copies them into latestVersion/webUrl, which the editor
 //   reads on the message thread;
@@ -45,7 +51,8 @@ class AppProperties;
 class PluginProcessor : public juce::AudioProcessor,
                         public PresetManagerDelegate,
                         public juce::AudioProcessorValueTreeState::Listener,
-                        public juce::Timer
+                        public juce::Timer,
+                        private juce::AsyncUpdater
 {
 public:
     struct MidiEventBlock
@@ -109,6 +116,9 @@ public:
     virtual bool hasKeyboard() { return false; }
     virtual void randomize();
     void timerCallback() override;
+    // How often the timer hands on the latency, the online texts and what the
+    // rules left for it.
+    static constexpr int timerRate = 10;
     void updateParameters();
     // Tells the host the kernel's latency if it changed (message thread).
     void reportLatency();
@@ -173,6 +183,7 @@ protected:
     std::atomic<bool> replacingState { false };
 
 private:
+    void handleAsyncUpdate() override { updateParameters(); }
     std::vector<MidiEventBlock> midiBlocks;
     std::unique_ptr<OnlineInfoLookup> onlineLookup;
     bool onlineTextsCopied = false;

@@ -69,7 +69,7 @@ struct EditorFixture : ::testing::Test
     // One editor tick and one processor tick, in the order the message thread may run them.
     void tick()
     {
-        editor->timerCallback();
+        editor->tick();
         processor->timerCallback();
     }
 

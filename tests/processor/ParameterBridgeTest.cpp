@@ -3,6 +3,7 @@
 #include "presets/PresetManager.h"
 #include "processor/TonraProcessor.h"
 #include "support/TextRoundTrip.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,14 @@ TEST(ParameterBridge, EditorRequestsReachTheHostOnceSynced)
     p->timerCallback();
     EXPECT_NEAR(hostValue(*p, "Stereo"), -90.0f, 1e-3f);
     EXPECT_THROW(p->setParameterValue(99, 0.0f, -1), std::out_of_range);
+
+    // A control moved in the editor does not wait for the (slow) timer: the
+    // value reaches the host as soon as the message thread is free again.
+    p->stopTimer();
+    p->setParameterValue(TonraParam::Stereo, 45.0f, -1);
+    EXPECT_NEAR(hostValue(*p, "Stereo"), -90.0f, 1e-3f);
+    testsupport::handlePendingMessages();
+    EXPECT_NEAR(hostValue(*p, "Stereo"), 45.0f, 1e-3f);
 }
 
 // LINK is the processor's rule: no editor is open here.

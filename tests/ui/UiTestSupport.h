@@ -11,16 +11,11 @@
 #include "ui/browser/PresetBrowser.h"
 #include "ui/header/PluginHeader.h"
 
+#include "support/MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
-
-namespace juce
-{
-// JUCE's own step of its message loop; the tests build without modal loops,
-// so they pump pending messages (button clicks are posted) themselves.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace tonra
 {
@@ -28,9 +23,7 @@ namespace uitest
 {
 inline void settle()
 {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
+    testsupport::handlePendingMessages();
 }
 
 // A header that records the addresses it would open instead of opening them.

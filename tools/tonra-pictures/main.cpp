@@ -147,11 +147,11 @@ juce::Image editorPicture(int width, int height, const std::function<void(TonraP
     editor->setSize(width, height);
     if (prepare)
         prepare(*processor, tonraEditor);
-    // Two ticks of each timer: the editor's requests reach the host, and the
-    // host's answers reach the controls.
+    // Two ticks of the editor and of the processor's timer: the editor's
+    // requests reach the host, and the host's answers reach the controls.
     for (int i = 0; i < 2; ++i)
     {
-        tonraEditor.timerCallback();
+        tonraEditor.tick();
         processor->timerCallback();
     }
     return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);

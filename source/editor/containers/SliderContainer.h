@@ -30,7 +30,7 @@ public:
 
 // A linear slider bound to its host parameter through a JUCE attachment,
 // which carries the value both ways, the host gestures and the double click
-// to the default. It has nothing to poll, so the editor's timer never visits it.
+// to the default. It has nothing to poll, so the editor's tick never visits it.
 class SliderContainer : public UIContainer
 {
 public:

@@ -11,7 +11,7 @@ namespace tonra
 // The last few seconds of the pitch feed, kept for the pitch view: a ring of
 // points in time order, the oldest overwritten first.
 //
-// Threads: message thread only (the editor's timer fills it from the feed).
+// Threads: message thread only (the editor's tick fills it from the feed).
 // The ring is allocated by the constructor.
 class PitchHistory
 {

@@ -18,7 +18,7 @@ class Section;
 // right, and below them the section with the note switches and the
 // reference pitch.
 //
-// Threads: message thread only. The editor's timer calls refresh() on every
+// Threads: message thread only. The editor's tick calls refresh() on every
 // tick: it takes the points the audio thread left in the feed (always, so
 // that the history is there when the page is shown), and while the page is
 // shown draws them at the graph's frame rate.
