@@ -358,6 +358,13 @@ double CycleTracker::periodCurvature() const
     return std::clamp((lastPeriod - p1) - (p1 - p0), -limit, limit);
 }
 
+double CycleTracker::periodAhead(double position) const
+{
+    const double middle = newest().position - 0.5 * lastPeriod;
+    const double cycles = std::max(0.0, (position - middle) / lastPeriod);
+    return lastPeriod + cycles * periodTrend() + 0.5 * cycles * (cycles + 1.0) * periodCurvature();
+}
+
 CycleTracker::Location CycleTracker::locate(double position, double ahead) const
 {
     Location where;
@@ -395,6 +402,12 @@ CycleTracker::Location CycleTracker::locate(double position, double ahead) const
             const double f = (position - middle) / (nextMiddle - middle);
             where.period = interval + ((c.position - b.position) - interval) * f;
         }
+        else if (position >= middle && tracking && k + 2 == n)
+        {
+            // The newest cycle's second half: the line goes on as it will
+            // past the newest mark.
+            where.period = periodAhead(position);
+        }
         else
         {
             where.period = interval;
@@ -425,7 +438,7 @@ CycleTracker::Location CycleTracker::locate(double position, double ahead) const
         where.voiced = true;
         where.previous = from;
         where.next = from + period;
-        where.period = period;
+        where.period = periodAhead(position);
         where.fraction = (position - from) / period;
         where.nearest = where.fraction <= 0.5 ? where.previous : where.next;
         return where;

@@ -119,6 +119,11 @@ public:
     // How much the trend itself changed from one cycle to the next (held
     // within 1 % of the period).
     double periodCurvature() const;
+    // The smooth period line through the middles of the cycles, carried on
+    // past the middle of the newest one by the trend and its change: a
+    // continuous function of the position, with no step at each carried-on
+    // mark (a step there would jitter the output's cycles).
+    double periodAhead(double position) const;
     double sampleRate() const { return rate; }
     double longestPeriod() const { return maxPeriod; }
 

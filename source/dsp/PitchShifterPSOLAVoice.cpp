@@ -209,7 +209,7 @@ double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parame
         speed = 0.0f;
 
     double inPeriod = where.period;
-    if (mode != Flatten && !context.realTime)
+    if (mode != Flatten)
     {
         // The period of the cycle the coming interval covers, measured in
         // its middle, so that the output follows a moving pitch on time
@@ -218,7 +218,8 @@ double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parame
         const double guess = inPeriod / std::exp2(double(vibrato + pitch) / 12.0);
         if (std::isfinite(guess))
         {
-            const CycleTracker::Location middle = tracker.locate(peak - double(context.delay) + 0.5 * guess);
+            const CycleTracker::Location middle =
+                tracker.locate(peak - double(context.delay) + 0.5 * guess, lookAhead(context));
             if (middle.voiced)
                 inPeriod = middle.period;
         }

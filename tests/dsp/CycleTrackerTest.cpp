@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -180,5 +181,69 @@ TEST(CycleTracker, BreathPausesAndNoiseAreNotVoiced)
             << "a mark in a pause at " << m.position / rate;
     }
     EXPECT_EQ(runs, 3u);
+}
+// In real-time mode the output needs the period a little beyond the newest
+// confirmed cycle. There it is carried on as a smooth line: a period that
+// stepped at each carried-on mark would jitter the output's cycles and put
+// energy between the harmonics.
+TEST(CycleTracker, CarriesThePeriodOnSmoothlyPastTheNewestMark)
+{
+    struct Case
+    {
+        const char* name;
+        SyntheticVoice voice;
+    } cases[] = {
+        { "vibrato on a low voice", SyntheticVoice().silence(0.05).vibrato(41.35, 0.3, 5.5, 1.0) },
+        { "glide of a fifth in 250 ms", SyntheticVoice().silence(0.05).sustain(45.0, 0.3).glide(45.0, 52.0, 0.25).sustain(52.0, 0.3) },
+    };
+    const double rate = 48000;
+    for (auto& c : cases)
+    {
+        const auto in = c.voice.render(rate);
+        PitchShifterPSOLA s;
+        s.init(1, rate);
+        s.setRealTime(true);
+        PitchShifterPSOLA::Parameters set;
+        std::vector<float> block(64);
+        size_t checked = 0;
+        double worstStep = 0.0;
+        std::vector<double> errors;
+        for (size_t pos = 0; pos + block.size() <= in.size(); pos += block.size())
+        {
+            std::copy(in.begin() + long(pos), in.begin() + long(pos + block.size()), block.begin());
+            s.process(block.data(), (unsigned long) block.size(), 0, set);
+            const CycleTracker& t = s.cycles();
+            if (t.size() < 4 || !t.isTracking() || t.newest().position < 0.2 * rate)
+                continue;
+            // From the middle of the newest cycle to a period and a half past
+            // its mark (as far as the output asks), a sample at a time.
+            const double period = t.currentPeriod();
+            const double from = t.newest().position - 0.5 * period;
+            double previous = 0.0;
+            for (double x = from; x <= t.newest().position + 1.5 * period; x += 1.0)
+            {
+                const auto where = t.locate(x, 3.0 * period);
+                ASSERT_TRUE(where.voiced) << c.name;
+                if (previous > 0.0)
+                    worstStep = std::max(worstStep, std::fabs(where.period - previous));
+                previous = where.period;
+                // And it is where the voice goes: within 0.3 % of the period.
+                const double truth = truePeriod(c.voice, rate, x, x);
+                if (truth <= 0.0)
+                    continue;
+                errors.push_back(std::fabs(where.period / truth - 1.0));
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 100u) << c.name;
+        // A low voice's vibrato changes its period by at most 0.007 samples
+        // from one sample to the next; the glide by 0.02.
+        EXPECT_LT(worstStep, 0.05) << c.name;
+        // And the line goes where the voice goes: 95 % of it within 1 % of
+        // the period (17 cents); what misses by more is at the corners of a
+        // glide, which no prediction sees coming.
+        std::sort(errors.begin(), errors.end());
+        EXPECT_LT(errors[errors.size() * 95 / 100], 0.01) << c.name;
+    }
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <map>
 #include <memory>
 
 namespace tonra
@@ -56,11 +57,13 @@ int nextPowerOfTwo(long n)
 class Yin
 {
 public:
-    Yin(double rate_, double lowestHz, double highestHz) : rate(rate_)
+    // Lags from `shortest` to `longest` samples, each compared over
+    // `integrationLength` samples.
+    Yin(double rate_, long shortest, long longest, long integrationLength) : rate(rate_)
     {
-        maxLag = long(std::ceil(rate / lowestHz)) + 1;
-        minLag = std::max(2l, long(std::floor(rate / highestHz)));
-        integration = long(std::ceil(rate / lowestHz));
+        maxLag = longest;
+        minLag = std::max(2l, shortest);
+        integration = integrationLength;
         frame = integration + maxLag + 1;
         fftSize = nextPowerOfTwo(frame + integration);
         a = std::make_unique<RealFft>(fftSize);
@@ -221,22 +224,41 @@ PitchTrack trackPitch(const std::vector<float>& audio, double sampleRate, double
     PitchTrack track;
     track.sampleRate = sampleRate;
     track.hop = std::max(1l, long(std::lround(hopSeconds * sampleRate)));
-    Yin yin(sampleRate, lowestHz, highestHz);
-    const long frame = yin.frameLength();
+    // The first estimate searches the whole range, over a span as long as
+    // the longest period. The value is then measured again over spans fitted
+    // to the period found (a period and a half, lags within a fifth of it),
+    // so a low voice is measured over no more time than it needs: a longer
+    // span averages a vibrato's or a glide's curve and bends the result.
+    const long longest = long(std::ceil(sampleRate / lowestHz));
+    Yin search(sampleRate, long(std::floor(sampleRate / highestHz)), longest + 1, longest);
+    std::map<long, std::unique_ptr<Yin>> fitted; // by period, in steps of 1/16 octave
+    constexpr double stepsPerOctave = 16.0;
     const long n = long(audio.size());
+    // A lag of T compares the integration span with the one T later: what
+    // is measured is centred on the middle of the two, so the frame is
+    // placed with that middle at the time the value is given for.
+    auto measure = [&](Yin& yin, long centre, double period) {
+        const long start = centre - long(std::lround(0.5 * (double(yin.integrationLength()) + period)));
+        return start < 0 || start + yin.frameLength() > n ? 0.0 : yin.estimate(audio.data() + start);
+    };
     for (long centre = 0; centre < n; centre += track.hop)
     {
-        // A lag of T compares the integration span with the one T later:
-        // what is measured is centred on the middle of the two. A first
-        // estimate tells T; the frame is then placed so that this middle is
-        // the time the value is given for.
-        auto at = [&](double period) {
-            const long start = centre - long(std::lround(0.5 * (double(yin.integrationLength()) + period)));
-            return start < 0 || start + frame > n ? 0.0 : yin.estimate(audio.data() + start);
-        };
-        double hz = at(sampleRate / std::sqrt(lowestHz * highestHz));
+        double hz = measure(search, centre, sampleRate / std::sqrt(lowestHz * highestHz));
         if (hz > 0.0)
-            hz = at(sampleRate / hz);
+            hz = measure(search, centre, sampleRate / hz);
+        if (hz > 0.0)
+        {
+            const long step = long(std::lround(stepsPerOctave * std::log2(sampleRate / hz)));
+            auto& yin = fitted[step];
+            if (yin == nullptr)
+            {
+                const double period = std::exp2(double(step) / stepsPerOctave);
+                yin = std::make_unique<Yin>(sampleRate, long(std::floor(period / 1.2)), long(std::ceil(period * 1.2)) + 1,
+                                            long(std::ceil(1.5 * period)));
+            }
+            const double again = measure(*yin, centre, sampleRate / hz);
+            hz = again > 0.0 ? again : hz;
+        }
         track.hz.push_back(hz);
     }
     return track;
