@@ -70,7 +70,9 @@ sanitize-editors: setup
 	cmake -S . -B $(BUILD)-asan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DTONRA_BUILD_BENCHMARKS=OFF -DTONRA_SANITIZE=address
 	cmake --build $(BUILD)-asan-plugin -j $(JOBS) --target tonra_host_tests tonra_plugin_tests
-	ASAN_OPTIONS=detect_leaks=1 $(BUILD)-asan-plugin/tests/tonra_plugin_tests --gtest_filter='*Editor*:*Overlay*'
+	ASAN_OPTIONS=detect_leaks=1 $(BUILD)-asan-plugin/tests/tonra_plugin_tests --gtest_filter='*Editor*:*Overlay*:-EditorOnScreen*'
+	ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
+	    $(BUILD)-asan-plugin/tests/tonra_plugin_tests --gtest_filter='EditorOnScreen*'
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/host/lsan-lv2-host.supp \
 	    xvfb-run -a -s "-screen 0 1920x1080x24" \
 	    $(BUILD)-asan-plugin/tests/tonra_host_tests_artefacts/RelWithDebInfo/tonra_host_tests --gtest_filter='*HostedEditor*'
