@@ -282,13 +282,7 @@ TEST_F(EditorFixture, HeaderSitsOnTopAndRelaysPresetRequests)
 
 TEST_F(EditorFixture, AnIdleEditorRepaintsNothing)
 {
-    editor->setVisible(true);
-    editor->setSize(1100, 590);
-    for (int i = 0; i < 3; ++i)
-        tick();
-    auto* counter = new RepaintCounter(editor->getHeader()->getBottom());
-    editor->setCachedComponentImage(counter);
-    counter->count = 0; // installing it redraws everything once
+    auto* counter = countRepaints();
 
     for (int i = 0; i < 60; ++i)
         tick();

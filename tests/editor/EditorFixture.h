@@ -2,6 +2,7 @@
 
 #include "editor/TonraEditor.h"
 #include "processor/TonraProcessor.h"
+#include "ui/header/PluginHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,20 @@ struct EditorFixture : ::testing::Test
     }
 
     float value(int index) { return processor->getParameterValue(index); }
+
+    // Shows the editor at its design size, settled, and counts its redraws
+    // from then on (the editor owns the counter).
+    RepaintCounter* countRepaints()
+    {
+        editor->setVisible(true);
+        editor->setSize(1100, 590);
+        for (int i = 0; i < 3; ++i)
+            tick();
+        auto* counter = new RepaintCounter(editor->getHeader()->getBottom());
+        editor->setCachedComponentImage(counter);
+        counter->count = 0; // installing it redraws everything once
+        return counter;
+    }
 
     // One editor tick and one processor tick, in the order the message thread may run them.
     void tick()

@@ -180,13 +180,7 @@ TEST_F(PitchPageEditor, KeyboardShowsTheScaleAndGreysWithTune)
 
 TEST_F(PitchPageEditor, AHiddenPitchPagePaintsNothingAndAShownOneOnlyWhatMoves)
 {
-    editor->setVisible(true);
-    editor->setSize(1100, 590);
-    for (int i = 0; i < 3; ++i)
-        tick();
-    auto* counter = new RepaintCounter(editor->getHeader()->getBottom());
-    editor->setCachedComponentImage(counter);
-    counter->count = 0;
+    auto* counter = countRepaints();
 
     // Hidden: the points are taken from the feed, and nothing is drawn.
     sing(2.0, 57.2f, 57.02f, 57.0f);
