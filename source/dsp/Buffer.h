@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parameters/BlockLength.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +14,8 @@ template <typename T>
 class Buffer
 {
 public:
-    static constexpr uint64_t defaultSize = 4096;
+    // Sized for the longest block the core processes.
+    static constexpr uint64_t defaultSize = maxBlockFrames;
 
     explicit Buffer(uint64_t size_ = defaultSize) : data(size_ > 0 ? new T[size_]() : nullptr), size(size_) {}
     ~Buffer() { delete[] data; }

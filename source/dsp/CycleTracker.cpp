@@ -45,6 +45,9 @@ void CycleTracker::init(double sampleRate, uint64_t historyCapacity)
     const size_t capacity = size_t(double(historyCapacity) / minPeriod) + 16;
     marks.assign(capacity, Mark());
     scratch.assign(capacity, Mark());
+    // Every lag a search may try, from the widest search around the longest
+    // period, and one either side for the refinement.
+    correlations.assign(size_t(std::ceil(maxPeriod * (1.0 + wideSpread))) + 4, 0.0f);
     clear();
 }
 
@@ -99,10 +102,11 @@ CycleTracker::Lag CycleTracker::search(const InputHistory& input, int64_t ref, l
         return best;
 
     // Correlations at lo - 1 .. hi + 1, so the peak can be refined at the edges too.
-    constexpr long maxLags = 2048;
-    float ncc[maxLags + 2];
+    float* ncc = correlations.data();
     lo = std::max(lo, 2l);
-    hi = std::min(hi, lo + maxLags - 1);
+    hi = std::min(hi, lo + long(correlations.size()) - 3);
+    if (hi < lo)
+        return best;
     const long first = lo - 1;
     const long last = hi + 1;
 
@@ -275,6 +279,11 @@ bool CycleTracker::startRun(const InputHistory& input, int64_t end, double perio
         scratch[traced++] = Mark { position, float(lag), clarity, false };
     }
 
+    // The new run takes over from the marks of the one before it that it
+    // reaches back to (after an octave correction, say): marks stay in
+    // ascending order, which the searches and forget() rely on.
+    while (count > 0 && newest().position >= scratch[traced - 1].position)
+        --count;
     for (size_t i = traced; i-- > 0;)
     {
         Mark m = scratch[i];

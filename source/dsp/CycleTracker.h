@@ -157,5 +157,6 @@ private:
     bool centred = true;
     double lastPeriod = 0.0;
     std::vector<Mark> scratch; // a new run's marks, traced backwards
+    mutable std::vector<float> correlations; // one search's, by lag
 };
 } // namespace tonra

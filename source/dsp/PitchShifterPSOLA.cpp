@@ -16,6 +16,8 @@ namespace
 constexpr uint64_t unvoicedGridDivisor = 8;
 // Formant ratios stay within an octave either way (the Formant range).
 constexpr double formantRateLimit = 2.0;
+// The voices' scratch arrays are filled for a whole block.
+static_assert(Buffer<float>::defaultSize >= ProcessBlock::maxFrames, "scratch arrays shorter than a block");
 } // namespace
 
 PitchShifterPSOLA::PitchShifterPSOLA(size_t voiceCount, bool perVoiceBuffers_)
@@ -56,6 +58,7 @@ void PitchShifterPSOLA::init(int channelCount_, double rate)
     for (auto& h : histories)
         h.resize(capacity);
     tracker.init(rate, histories[0].capacity());
+    notes.init(rate, std::max<int64_t>(int64_t(analysisLength) / decisionsPerFrame, 1), int64_t(analysisLength));
 
     if (!perVoiceBuffers)
         outputBuffers.resize(size_t(std::max(channelCount_, 0)));
@@ -72,6 +75,8 @@ void PitchShifterPSOLA::clear()
         h.clear();
     tracker.clear();
     tracker.setCentred(!realTime);
+    notes.setLookAhead(realTime ? 0 : int64_t(analysisLength));
+    notes.clear();
     for (auto* v : voices)
         v->clear();
     clock = 0;
@@ -88,6 +93,8 @@ void PitchShifterPSOLA::decide(int64_t from, int64_t to, const Parameters& param
 
     PitchShifterPSOLAVoice::Context context;
     context.tracker = &tracker;
+    context.notes = &notes;
+    const bool transposing = voices.empty() || voices[0]->mode == PitchShifterPSOLAVoice::Transpose;
     context.delay = delay;
     context.realTime = realTime;
     context.unvoicedPeriod = double(std::max<uint64_t>(analysisLength / unvoicedGridDivisor, 8));
@@ -105,6 +112,7 @@ void PitchShifterPSOLA::decide(int64_t from, int64_t to, const Parameters& param
         context.now = g;
         context.horizon = g + hop;
         context.at = size_t(g - from);
+        notes.update(tracker, g, transposing ? parameters.forVoice(0).pitch().at(context.at) : 0.0f);
         context.step = hop;
         for (size_t i = 0; i < voices.size(); ++i)
             voices[i]->schedule(context, parameters.forVoice(i));

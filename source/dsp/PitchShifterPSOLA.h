@@ -3,6 +3,7 @@
 #include "dsp/Buffer.h"
 #include "dsp/CycleTracker.h"
 #include "dsp/InputHistory.h"
+#include "dsp/NoteChooser.h"
 #include "dsp/PSOLAGrainData.h"
 #include "dsp/PitchShifterPSOLAParameters.h"
 #include "dsp/PitchShifterPSOLAVoice.h"
@@ -90,6 +91,10 @@ public:
 
     uint32_t getLatency() const { return realTime ? 0u : uint32_t(analysisLength); }
     const CycleTracker& cycles() const { return tracker; }
+    const NoteChooser& noteChoice() const { return notes; }
+    // The notes the voices may be corrected to (the voices keep copies of
+    // their own).
+    void setQuantiser(const ScaleQuantiser& q) { notes.setQuantiser(q); }
 
     std::vector<PitchShifterPSOLAVoice*> voices;
     bool realTime = false;
@@ -112,6 +117,7 @@ private:
     void render(float* const* buffers, unsigned long firstChannel, unsigned long count, unsigned long frames);
 
     CycleTracker tracker;
+    NoteChooser notes;
     int64_t clock = 0;         // absolute position of the current block's first sample
     int64_t pendingFrames = 0; // the current block's length: the clock moves on by it
     int64_t hop = 128;

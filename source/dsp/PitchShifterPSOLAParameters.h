@@ -16,6 +16,8 @@ struct PitchShifterPSOLAVoiceParameters : P
     ParameterInput stereo;          // fraction of a period
     ParameterInput correctionSpeed; // seconds
     ParameterInput vibrato;         // semitones
+    ParameterInput humanize;        // 0 to 1
+    ParameterInput naturalVibrato;  // -1 to 1
 
     ParameterInput& pitch() { return this->input; }
     const ParameterInput& pitch() const { return this->input; }

@@ -104,6 +104,7 @@ void PitchShifterPSOLAVoice::clear()
 {
     grains.clear();
     correction = Glide();
+    tuning.reset();
     replayLag = 0.0;
     outputPeriod = 200.0f;
     outputNote = Units::noPitch;
@@ -209,6 +210,7 @@ double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parame
         speed = 0.0f;
 
     double inPeriod = where.period;
+    double inputAt = peak - double(context.delay);
     if (mode != Flatten)
     {
         // The period of the cycle the coming interval covers, measured in
@@ -221,29 +223,46 @@ double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parame
             const CycleTracker::Location middle =
                 tracker.locate(peak - double(context.delay) + 0.5 * guess, lookAhead(context));
             if (middle.voiced)
+            {
                 inPeriod = middle.period;
+                inputAt += 0.5 * guess;
+            }
         }
     }
     const float inNote = float(Units::hzToNote(sampleRate / inPeriod));
+    const NoteChooser::Choice choice = context.notes != nullptr ? context.notes->at(inputAt) : NoteChooser::Choice();
+    PitchCorrection::Settings correcting;
+    correcting.amount = correctionAmount;
+    correcting.speed = speed;
+    correcting.humanize = set.humanize.at(at);
+    correcting.naturalVibrato = set.naturalVibrato.at(at);
     double period;
     float aim;
     if (mode == Flatten)
     {
-        // The note is on the reference's grid.
+        // The note is on the reference's grid. NaturalVibrato puts the
+        // singer's own vibrato on it while correcting.
         const float note = pitch + quantiser.referenceOffset();
         const float corr = processPitchCorrection(note, peak, speed);
-        const float target = vibrato + (corr + note);
+        float natural = 0.0f;
+        const float nv = correcting.naturalVibrato;
+        if (correctionAmount > 0.0f && nv > 0.0f && choice.voiced && choice.centre > Units::noPitch)
+            natural = std::min(nv, 1.0f) * (inNote - choice.centre);
+        const float target = vibrato + (corr + note) + natural;
         period = sampleRate / Units::noteToHz(double(target));
         unshifted = false;
         aim = recordsPitch ? targetNoteFor(note) : note;
     }
     else
     {
-        const float corr = processPitchCorrection(inNote + pitch, peak, speed);
+        const float corr = tuning.correct(peak, inputAt, inNote + pitch, choice, pitch, correcting, sampleRate);
         const float shift = vibrato + (corr + pitch);
         period = inPeriod / std::exp2(double(shift) / 12.0);
         unshifted = shift == 0.0f && set.formant.at(at) == 0.0f && set.stereo.at(at) == 0.0f;
-        aim = recordsPitch ? targetNoteFor(inNote + pitch) : inNote + pitch;
+        if (recordsPitch)
+            aim = tuning.target() > Units::noPitch ? tuning.target() : targetNoteFor(inNote + pitch);
+        else
+            aim = inNote + pitch;
     }
     const double longest = 4.0 * tracker.longestPeriod();
     if (!std::isfinite(period))

@@ -3,7 +3,9 @@
 #include "dsp/Buffer.h"
 #include "dsp/CycleTracker.h"
 #include "dsp/InputHistory.h"
+#include "dsp/NoteChooser.h"
 #include "dsp/PSOLAGrainData.h"
+#include "dsp/PitchCorrection.h"
 #include "dsp/PitchShifterPSOLAParameters.h"
 #include "dsp/ProcessBlock.h"
 #include "dsp/ScaleQuantiser.h"
@@ -55,6 +57,7 @@ public:
     struct Context
     {
         const CycleTracker* tracker = nullptr;
+        const NoteChooser* notes = nullptr; // the note held, shared by the voices
         int64_t now = 0;          // the decision time (output samples)
         int64_t horizon = 0;      // lay marks until one is at or after this time
         long delay = 0;           // output time minus input time of what is heard: the latency
@@ -94,10 +97,11 @@ public:
     // Drops grains that have ended before `time`.
     void retire(int64_t time);
 
-    // Semitones of correction at output time `time` for note x (a MIDI note
-    // with fraction): towards the nearest note of the key and scale that is
-    // switched on, on the reference's grid, gliding there over
-    // `speedSeconds` from where it stands, scaled by the amount.
+    // Flatten mode's note correction: semitones at output time `time` for
+    // note x (a MIDI note with fraction), towards the nearest note of the key
+    // and scale that is switched on, on the reference's grid, gliding there
+    // over `speedSeconds` from where it stands whenever that note changes,
+    // scaled by the amount.
     float processPitchCorrection(float x, double time, float speedSeconds);
     // The scale note the correction heads for from note x (x itself when
     // no note of the scale is left to go to).
@@ -162,7 +166,10 @@ public:
     std::vector<Buffer<float>>* outputBuffers = nullptr;
     bool ownsOutputBuffers = false;
 
-    // The correction glide: where it stands, where it heads, how fast.
+    // Transpose mode's correction towards the note held (PitchCorrection.h).
+    PitchCorrection tuning;
+
+    // Flatten mode's correction glide: where it stands, where it heads, how fast.
     struct Glide
     {
         float value = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parameters/BlockLength.h"
+
 #include <cstddef>
 
 namespace tonra
@@ -56,7 +58,7 @@ public:
     double sampleRate = 44100.0;
     int channelCount = 2;
 
-    static constexpr unsigned long maxFrames = 4096;
+    static constexpr unsigned long maxFrames = maxBlockFrames;
 };
 
 // In place on one channel.

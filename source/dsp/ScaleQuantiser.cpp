@@ -102,4 +102,45 @@ std::optional<float> ScaleQuantiser::nearest(float note) const
         }
     return ((r - rel) + best) + offset;
 }
+
+namespace
+{
+constexpr float apart = 0.01f;
+}
+
+std::optional<float> ScaleQuantiser::nextAbove(float note) const
+{
+    if (!anyAllowed)
+        return std::nullopt;
+    // The key's octave at or below the note, and the one above it, hold
+    // every allowed note up to an octave above the note.
+    const float y = note - offset;
+    const float base = std::floor((y - float(key)) / 12.0f) * 12.0f + float(key);
+    float best = INFINITY;
+    for (float octave : { 0.0f, 12.0f, 24.0f })
+        for (size_t d = 0; d < degreeCount; ++d)
+        {
+            const float candidate = base + octave + degrees[d];
+            if (allowed[d] && candidate > y + apart && candidate < best)
+                best = candidate;
+        }
+    return best + offset;
+}
+
+std::optional<float> ScaleQuantiser::nextBelow(float note) const
+{
+    if (!anyAllowed)
+        return std::nullopt;
+    const float y = note - offset;
+    const float base = std::floor((y - float(key)) / 12.0f) * 12.0f + float(key);
+    float best = -INFINITY;
+    for (float octave : { -12.0f, 0.0f, 12.0f })
+        for (size_t d = 0; d < degreeCount; ++d)
+        {
+            const float candidate = base + octave + degrees[d];
+            if (allowed[d] && candidate < y - apart && candidate > best)
+                best = candidate;
+        }
+    return best + offset;
+}
 } // namespace tonra

@@ -50,6 +50,11 @@ public:
     // lower one. Nothing when no note of the scale is switched on.
     std::optional<float> nearest(float note) const;
 
+    // The nearest allowed note strictly above (below) `note`, more than a
+    // hundredth of a semitone away. Nothing when no note is switched on.
+    std::optional<float> nextAbove(float note) const;
+    std::optional<float> nextBelow(float note) const;
+
     // The nearest note of the reference grid, whatever the scale.
     float nearestOnGrid(float note) const;
 

@@ -31,6 +31,10 @@ int wholeIn(float value, int lo, int hi)
     return int(r);
 }
 
+// Each sub-block reads its parameters' ramps and fills the input copies.
+static_assert(ParameterRamper::bufferLength >= TonraDSPKernel::maxBlockFrames, "ramps shorter than a sub-block");
+static_assert(ProcessBlock::maxFrames >= TonraDSPKernel::maxBlockFrames, "DSP blocks shorter than a sub-block");
+
 uint64_t dryDelayLength(uint64_t analysisLength)
 {
     return std::max<uint64_t>(16384, 2 * (analysisLength + ProcessBlock::maxFrames));
@@ -306,6 +310,8 @@ void TonraDSPKernel::applySettings()
         if (quantiserChanged)
             v->quantiser = quantiser;
     }
+    if (quantiserChanged)
+        shifter.setQuantiser(quantiser);
 }
 
 void TonraDSPKernel::pushPitch()
@@ -399,6 +405,8 @@ void TonraDSPKernel::processSubBlock(unsigned long frames, unsigned long startSa
     voiceSet.stereo = ParameterInput(parameterBuffers[Stereo]);
     voiceSet.correctionSpeed = ParameterInput(parameterBuffers[CorrectionSpeed]);
     voiceSet.vibrato = ParameterInput(static_cast<const float*>(vibratoBuffer.data));
+    voiceSet.humanize = ParameterInput(parameterBuffers[Humanize]);
+    voiceSet.naturalVibrato = ParameterInput(parameterBuffers[NaturalVibrato]);
     unisonDetuneInput = ParameterInput(parameterBuffers[UnisonDetune]);
     unisonStereoInput = ParameterInput(parameterBuffers[UnisonStereo]);
 

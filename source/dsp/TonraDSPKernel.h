@@ -45,7 +45,7 @@ class TonraDSPKernel : public FilterDSPKernel
 {
 public:
     static constexpr size_t voiceCount = 10;
-    static constexpr unsigned long maxBlockFrames = ProcessBlock::maxFrames;
+    static constexpr unsigned long maxBlockFrames = tonra::maxBlockFrames;
     // Inputs beyond this are held at it: no audio is this loud, and it keeps
     // every sum of grains, voices and gain finite.
     static constexpr float inputLimit = 1.0e9f;

@@ -28,10 +28,14 @@ TonraDesign::TonraDesign()
 
     appLogo = juce::parseXML(juce::String::fromUTF8(FontData::TONRA_svg));
 
+    // KEY and SCALE across the section, the correction's four knobs under
+    // them: how far and how fast, and how sustained notes and the singer's
+    // own vibrato are treated.
     tuneSection = std::make_unique<Section>(
-        std::vector<UIColumn> { { { slot(Key, 0.5f), slot(Scale, 0.5f), slot(TuneCorrection, 1.0f),
+        std::vector<UIColumn> { { { slot(Key, 0.5f, 0.0f, 2.0f), slot(Scale, 0.5f, 0.0f, 2.0f), slot(TuneCorrection, 1.0f),
                                     slot(CorrectionSpeed, 1.0f) },
-                                  1.0f } },
+                                  1.0f },
+                                { { slot(Humanize, 1.0f, 1.0f), slot(NaturalVibrato, 1.0f) }, 1.0f } },
         "TUNE", Quarvo::green, TuneState, -1, false, true, true);
     // FINE sits over the pitch knob's upper left corner: the knob moves up by
     // FINE's height. LINK sits in the narrow middle column at the knob's mid-height.
@@ -55,7 +59,7 @@ TonraDesign::TonraDesign()
         "OUTPUT", Quarvo::outputGrey, -1, -1, false, true, true);
 
     page = std::make_unique<Page>(
-        std::vector<UISection> { { tuneSection.get(), 1.0f, 0, 1.0f, 0 },
+        std::vector<UISection> { { tuneSection.get(), 2.0f, 0, 1.0f, 0 },
                                  { vibratoSection.get(), 1.0f, 0, 1.0f, 0 },
                                  { voiceSection.get(), 4.0f, 0, 1.0f, 0 },
                                  { unisonSection.get(), 1.0f, 0, 1.0f, 0 },
@@ -121,6 +125,8 @@ std::map<int, ParameterUISettings> TonraDesign::getUiSettings()
         { Scale, entry("SCALE", ContainerType::DropdownList) },
         { Key, entry("KEY", ContainerType::DropdownList) },
         { CorrectionSpeed, entry("SPEED", ContainerType::Knob) },
+        { Humanize, entry("HUMANIZE", ContainerType::Knob) },
+        { NaturalVibrato, entry("NATURAL VIBRATO", ContainerType::Knob) },
         { Reference, entry("REFERENCE", ContainerType::Knob) },
         // The keyboard shows all twelve switches, and the key's scale.
         { NoteC, ParameterUISettings("NOTES", TonraContainerType::NoteKeyboard,

@@ -3,7 +3,7 @@
 namespace tonra
 {
 // Block mappings between a host control's 0..1 travel and a parameter range,
-// working in place on at most 4096 values.
+// working in place on at most maxBlockFrames values.
 namespace GenericTemplates
 {
 void powThree(float minValue, float maxValue, float* values, unsigned long count);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parameters/BlockLength.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,7 +22,7 @@ namespace tonra
 class ParameterRamper
 {
 public:
-    static constexpr unsigned long bufferLength = 4096;
+    static constexpr unsigned long bufferLength = maxBlockFrames;
 
     ParameterRamper();
     explicit ParameterRamper(float v);

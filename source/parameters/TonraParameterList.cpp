@@ -106,6 +106,11 @@ TonraParameterList::TonraParameterList() : ParameterList(TonraParam::Count)
     addDSPParameter(new ReferenceParameter(Reference, "Reference", makeTemplate(400, 480, U::Frequency, NoRamp, 1), 440));
     for (int pc = 0; pc < 12; ++pc)
         addTemplate((unsigned long) noteSwitch(pc), noteSwitchIds[pc], makeTemplate(0, 1, U::OnOff, NoRamp, 1), 1);
+
+    // Sustained notes corrected more gently, and the singer's own vibrato
+    // put back (or taken out) around the corrected note.
+    addTemplate(Humanize, "Humanize", makeTemplate(0, 100, U::Percent, NoFlags, 0.01f), 0);
+    addTemplate(NaturalVibrato, "NaturalVibrato", makeTemplate(-100, 100, U::Percent, NoFlags, 0.01f), 0);
 }
 
 std::vector<uint64_t> TonraParameterList::getFavourites()
@@ -116,9 +121,10 @@ std::vector<uint64_t> TonraParameterList::getFavourites()
 std::vector<uint64_t> TonraParameterList::getUnrandomizable()
 {
     // The tuning and the notes belong to the song, not to the sound.
+    // So do the two that shape the correction, like its speed.
     std::vector<uint64_t> kept { TonraParam::Key,            TonraParam::Scale,           TonraParam::TuneState,
                                  TonraParam::TuneCorrection, TonraParam::CorrectionSpeed, TonraParam::RealTime,
-                                 TonraParam::Reference };
+                                 TonraParam::Reference,      TonraParam::Humanize,        TonraParam::NaturalVibrato };
     for (int pc = 0; pc < 12; ++pc)
         kept.push_back((uint64_t) TonraParam::noteSwitch(pc));
     return kept;

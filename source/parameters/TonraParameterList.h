@@ -48,7 +48,11 @@ enum Index : int
     NoteA = 31,
     NoteASharp = 32,
     NoteB = 33,
-    Count = 34
+    // Added after the note switches: how the correction treats sustained
+    // notes and the singer's own vibrato.
+    Humanize = 34,
+    NaturalVibrato = 35,
+    Count = 36
 };
 
 // The switch of pitch class pc (0 = C ... 11 = B).

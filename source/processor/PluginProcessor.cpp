@@ -13,6 +13,10 @@ namespace tonra
 {
 namespace
 {
+// The kernel is handed sub-blocks it has work buffers for.
+static_assert(PluginProcessor::maxSubBlock > 0 && (unsigned long) PluginProcessor::maxSubBlock <= maxBlockFrames,
+              "sub-blocks longer than the core's work buffers");
+
 // The host sees curved ranges in steps of 1/1000 of their travel.
 float roundToThousandth(float x)
 {

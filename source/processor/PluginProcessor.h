@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kernel/DSPKernel.h"
+#include "parameters/BlockLength.h"
 #include "presets/PresetManagerDelegate.h"
 #include "processor/OnlineInfoLookup.h"
 
@@ -63,7 +64,7 @@ public:
     };
 
     // Host blocks are cut into sub-blocks no longer than the kernel's work buffers.
-    static constexpr int maxSubBlock = 4096;
+    static constexpr int maxSubBlock = int(maxBlockFrames);
 
     PluginProcessor(DSPKernel* kernel, std::string productId, PresetManager* presetManager,
                     const BusesProperties& buses);

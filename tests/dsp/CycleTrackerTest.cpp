@@ -26,6 +26,10 @@ std::vector<CycleTracker::Mark> marksOf(const std::vector<float>& in, double rat
         std::copy(in.begin() + long(pos), in.begin() + long(pos + block.size()), block.begin());
         s.process(block.data(), (unsigned long) block.size(), 0, set);
         const CycleTracker& t = s.cycles();
+        // The tracker's marks ascend at every moment; the collection takes
+        // each new one once.
+        for (long i = 1; i < long(t.size()); ++i)
+            EXPECT_GT(t.mark(i).position, t.mark(i - 1).position) << "mark " << i << " after " << pos << " samples";
         for (long i = 0; i < long(t.size()); ++i)
             if (marks.empty() || t.mark(i).position > marks.back().position)
                 marks.push_back(t.mark(i));

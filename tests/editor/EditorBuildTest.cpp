@@ -53,6 +53,8 @@ TEST_F(EditorFixture, EveryParameterHasOneControlOfItsKindInOneSection)
         { Scale, Kind::List },            { Key, Kind::List },              { CorrectionSpeed, Kind::Knob },
         // The pitch page: the reference knob, and one keyboard for the twelve note switches.
         { Reference, Kind::Knob },        { NoteC, Kind::Keyboard },
+        // The correction's style, in TUNE.
+        { Humanize, Kind::Knob },         { NaturalVibrato, Kind::Knob },
     };
     ASSERT_EQ(editor->getContainers().size(), expected.size());
     for (const auto& [index, kind] : expected)

@@ -23,18 +23,20 @@ Section* sectionHolding(TonraEditor& editor, int index)
 }
 } // namespace
 
-TEST_F(EditorFixture, PageIsCutIntoEighths)
+TEST_F(EditorFixture, PageIsCutIntoNinths)
 {
+    // TUNE two ninths (its two columns of knobs), VIBRATO one, TONRA four,
+    // UNISON and OUTPUT one each.
     editor->setSize(1100, 590);
     const auto& sections = editor->getDesign()->uiStack.at(0)->getSections();
     ASSERT_EQ(sections.size(), 5u);
-    const int eighths[] = { 0, 1, 2, 6, 7 };
-    const int spans[] = { 1, 1, 4, 1, 1 };
+    const int ninths[] = { 0, 2, 3, 7, 8 };
+    const int spans[] = { 2, 1, 4, 1, 1 };
     for (size_t i = 0; i < 5; ++i)
     {
         const auto b = sections[i].section->getBounds();
-        EXPECT_EQ(b.getX(), (int) (eighths[i] * 1100.0f / 8.0f)) << i;
-        EXPECT_NEAR(b.getWidth(), spans[i] * 1100.0f / 8.0f, 1.0f) << i;
+        EXPECT_EQ(b.getX(), (int) (ninths[i] * 1100.0f / 9.0f)) << i;
+        EXPECT_NEAR(b.getWidth(), spans[i] * 1100.0f / 9.0f, 1.0f) << i;
         EXPECT_EQ(b.getY(), 0) << i;
     }
     // Below the header and the page selector.
@@ -63,6 +65,17 @@ TEST_F(EditorFixture, TuneSectionGivesListsASixthAndKnobsAThird)
             EXPECT_NEAR(b.getHeight(), rows * sixth + 1, 1.0f) << index;
             row += rows;
         }
+        // HUMANIZE and NATURAL VIBRATO beside CORRECTION and SPEED, in the
+        // second half; KEY and SCALE across both halves.
+        for (auto [left, right] : { std::pair { TuneCorrection, Humanize }, { CorrectionSpeed, NaturalVibrato } })
+        {
+            const auto a = editor->getContainer(left)->getBounds();
+            const auto b = editor->getContainer(right)->getBounds();
+            EXPECT_EQ(b.getY(), a.getY()) << right;
+            EXPECT_EQ(b.getHeight(), a.getHeight()) << right;
+            EXPECT_NEAR(b.getX(), a.getRight() - 1, 1.0f) << right;
+        }
+        EXPECT_NEAR(editor->getContainer(Key)->getWidth(), content.getWidth(), 2.0f);
         expectedTop = 0;
     }
 }

@@ -155,7 +155,7 @@ TEST_P(HostedPlugin, TypedValuesReadBackAsShown)
     expectShownTextsReadBack(*plugin);
 }
 
-TEST_P(HostedPlugin, TheFirst21AsBeforeThenTheReferenceAndTheNoteSwitches)
+TEST_P(HostedPlugin, TheFirst21AsBeforeThenTheLaterOnes)
 {
     const char* const ids[] = { "TuneState",  "TuneCorrection",    "Scale",       "Key",        "CorrectionSpeed",
                                 "VibratoAttack", "VibratoSpeed",   "VibratoAmount", "PitchShiftingMode", "Formant",
@@ -163,8 +163,9 @@ TEST_P(HostedPlugin, TheFirst21AsBeforeThenTheReferenceAndTheNoteSwitches)
                                 "UnisonVoiceCount", "UnisonDetune", "UnisonStereo", "OutputGain", "DryWet",
                                 "RealTime",   "Reference",         "NoteC",       "NoteCSharp", "NoteD",
                                 "NoteDSharp", "NoteE",             "NoteF",       "NoteFSharp", "NoteG",
-                                "NoteGSharp", "NoteA",             "NoteASharp",  "NoteB" };
-    ASSERT_EQ(countOwnParameters(*plugin), 34);
+                                "NoteGSharp", "NoteA",             "NoteASharp",  "NoteB",      "Humanize",
+                                "NaturalVibrato" };
+    ASSERT_EQ(countOwnParameters(*plugin), 36);
     const auto& params = plugin->getParameters();
     int position = 0;
     for (const char* id : ids)
@@ -195,6 +196,14 @@ TEST_P(HostedPlugin, TheFirst21AsBeforeThenTheReferenceAndTheNoteSwitches)
             EXPECT_EQ(note->getValueForText(note->getText(v, 100)), v) << id << " " << note->getText(v, 100);
         EXPECT_EQ(note->getDefaultValue(), 1.0f) << id;
     }
+    // Humanize 0 to 100 %, NaturalVibrato -100 to 100 %, both at 0 %.
+    auto* humanize = findParameter(*plugin, "Humanize");
+    auto* natural = findParameter(*plugin, "NaturalVibrato");
+    EXPECT_NEAR(humanize->getDefaultValue(), 0.0f, 1e-6f);
+    EXPECT_NEAR(natural->getDefaultValue(), 0.5f, 1e-6f);
+    for (float v : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+        for (auto* p : { humanize, natural })
+            EXPECT_NEAR(p->getValueForText(p->getText(v, 100)), v, 1e-3f) << p->getName(100) << " " << p->getText(v, 100);
 }
 
 TEST_P(HostedPlugin, StateRestoresEveryParameter)

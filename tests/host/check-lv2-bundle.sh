@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The LV2 bundle's description must be valid Turtle that lilv-based hosts
 # accept: every file parses, the plug-in is named by an absolute https URI, and
-# the 34 parameters are declared in the host order (the 21 of version 1.0.5
-# first, then the reference pitch and the twelve note switches).
+# the 36 parameters are declared in the host order (the 21 of version 1.0.5
+# first, then the reference pitch, the twelve note switches, Humanize and
+# NaturalVibrato).
 set -euo pipefail
 bundle="$1"
 uri="$2"
@@ -23,6 +24,7 @@ grep -q "<$uri>" "$bundle/manifest.ttl" || { echo "manifest does not name <$uri>
 
 expected="TuneState TuneCorrection Scale Key CorrectionSpeed VibratoAttack VibratoSpeed VibratoAmount PitchShiftingMode Formant Pitch Fine FlattenNote Link Stereo UnisonVoiceCount UnisonDetune UnisonStereo OutputGain DryWet RealTime"
 expected="$expected Reference NoteC NoteCSharp NoteD NoteDSharp NoteE NoteF NoteFSharp NoteG NoteGSharp NoteA NoteASharp NoteB"
+expected="$expected Humanize NaturalVibrato"
 found=$(cat "${files[@]}" | grep -oE 'rdfs:label "[A-Za-z]+"' | sed -E 's/rdfs:label "([A-Za-z]+)"/\1/' | awk '!seen[$0]++' \
         | grep -xE "$(echo "$expected" | tr ' ' '|')" | tr '\n' ' ' | sed 's/ $//')
 if [[ "$found" != "$expected" ]]; then

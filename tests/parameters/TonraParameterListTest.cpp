@@ -23,7 +23,9 @@ TEST(TonraParameterList, HostOrderIsTheOrderOfAddition)
                                                 "Reference",        "NoteC",          "NoteCSharp",   "NoteD",
                                                 "NoteDSharp",       "NoteE",          "NoteF",        "NoteFSharp",
                                                 "NoteG",            "NoteGSharp",     "NoteA",        "NoteASharp",
-                                                "NoteB" };
+                                                "NoteB",
+                                                // and after the note switches
+                                                "Humanize",         "NaturalVibrato" };
     ASSERT_EQ(list.dspParameters.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -67,6 +69,29 @@ TEST(TonraParameterList, ReferenceAndNoteSwitches)
     EXPECT_EQ(list.getDSPParameter(TonraParam::noteSwitch(11))->id, "NoteB");
 }
 
+TEST(TonraParameterList, HumanizeAndNaturalVibrato)
+{
+    TonraParameterList list;
+    struct Range
+    {
+        int index;
+        float lo, hi, fallback;
+    };
+    for (auto r : { Range { TonraParam::Humanize, 0.0f, 100.0f, 0.0f }, Range { TonraParam::NaturalVibrato, -100.0f, 100.0f, 0.0f } })
+    {
+        auto* p = list.getDSPParameter((unsigned long) r.index);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->minValue, r.lo) << p->id;
+        EXPECT_EQ(p->maxValue, r.hi) << p->id;
+        EXPECT_EQ(p->defaultValue, r.fallback) << p->id;
+        EXPECT_EQ(p->unit, ParameterUnit::Percent) << p->id;
+        EXPECT_FALSE(p->hasFlag(NoRamp)) << p->id; // smoothed: automation glides
+    }
+    auto* natural = list.getDSPParameter(TonraParam::NaturalVibrato);
+    EXPECT_EQ(natural->stringFromValue(-50.0f), "-50%");
+    EXPECT_EQ(natural->stringFromValue(100.0f), "100%");
+}
+
 TEST(TonraParameterList, DefaultTexts)
 {
     TonraParameterList list;
@@ -89,10 +114,10 @@ TEST(TonraParameterList, FavouritesAndUnrandomizable)
 {
     TonraParameterList list;
     EXPECT_EQ(list.getFavourites(), (std::vector<uint64_t> { 4, 7, 9, 0 }));
-    // Key, Scale, TuneState, TuneCorrection, CorrectionSpeed, RealTime, then
-    // the reference and the twelve note switches.
+    // Key, Scale, TuneState, TuneCorrection, CorrectionSpeed, RealTime, the
+    // reference, Humanize, NaturalVibrato, then the twelve note switches.
     EXPECT_EQ(list.getUnrandomizable(),
-              (std::vector<uint64_t> { 19, 18, 16, 17, 20, 2, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33 }));
+              (std::vector<uint64_t> { 19, 18, 16, 17, 20, 2, 21, 34, 35, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33 }));
     EXPECT_TRUE(list.displayModulations());
 }
 

@@ -72,6 +72,7 @@ TEST_F(ParserFixture, WritesTheStoredLayoutByteForByte)
     EXPECT_EQ(withoutLaterDefaults(document->toString(), &added), juce::String(chipmunkFile));
     EXPECT_EQ(added, TonraParam::Count - TonraParam::Reference);
     EXPECT_TRUE(document->toString().contains("    <key>Link</key>\r\n    <real>1</real>\r\n"
+                                              "    <key>NaturalVibrato</key>\r\n    <real>0</real>\r\n"
                                               "    <key>NoteA</key>\r\n    <real>1</real>\r\n"));
     EXPECT_EQ(factoryFileText("Chipmunk.tnprs"), juce::String(chipmunkFile));
 }

@@ -3,9 +3,11 @@
 // pitch sits from where it should, and how much energy lies between the
 // harmonics. Prints a table and writes a pitch plot for every case.
 //
-//   tonra-quality [--out DIR] [--rates 44100,48000,96000] [--block N]
+//   tonra-quality [--out DIR] [--rates 44100,48000,96000] [--block N] [--case NAME] [--part table|notes]
 #include "Measures.h"
+#include "NoteChoice.h"
 #include "Plot.h"
+#include "Rendering.h"
 #include "Signals.h"
 
 #include "dsp/TonraDSPKernel.h"
@@ -27,6 +29,7 @@ namespace
 {
 using namespace TonraParam;
 using Quality::TestVoice;
+using Quality::nearestCMajor;
 
 enum class Expect
 {
@@ -63,59 +66,6 @@ std::vector<Case> cases()
         { "real-time correct", with(correct, { RealTime, 1 }), Expect::ScaleNote },
         { "real-time transpose +7", { { Pitch, 7 }, { RealTime, 1 } }, Expect::Shifted, 7.0 },
     };
-}
-
-double nearestCMajor(double note)
-{
-    static const int degrees[] = { 0, 2, 4, 5, 7, 9, 11 };
-    const double octave = std::floor(note / 12.0) * 12.0;
-    double best = 1e9;
-    for (int o = -12; o <= 12; o += 12)
-        for (int d : degrees)
-            if (std::fabs(octave + o + d - note) < std::fabs(best - note))
-                best = octave + o + d;
-    return best;
-}
-
-struct Rendered
-{
-    std::vector<float> output;
-    long latency = 0;
-    double seconds = 0.0; // CPU time of the processing alone
-};
-
-Rendered render(const std::vector<float>& input, double rate, const Case& c, float flattenNote, unsigned long block)
-{
-    TonraDSPKernel kernel;
-    kernel.init(2, rate);
-    kernel.setup();
-    for (const auto& [index, value] : c.settings)
-        kernel.setParameter((unsigned long) index, value);
-    if (c.flatten)
-        kernel.setParameter(FlattenNote, flattenNote);
-
-    std::vector<float> left(block), right(block);
-    BufferList bus;
-    bus.channels[0] = left.data();
-    bus.channels[1] = right.data();
-    kernel.setBuffers(std::vector<BufferList*> { &bus }, std::vector<BufferList*> { &bus });
-
-    Rendered r;
-    r.output.assign(input.size(), 0.0f);
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t at = 0; at < input.size(); at += block)
-    {
-        const size_t n = std::min<size_t>(block, input.size() - at);
-        std::copy(input.begin() + long(at), input.begin() + long(at + n), left.begin());
-        std::copy(input.begin() + long(at), input.begin() + long(at + n), right.begin());
-        kernel.process((unsigned long) n, 0, 0);
-        std::copy(left.begin(), left.begin() + long(n), r.output.begin() + long(at));
-        if (at == 0)
-            r.latency = kernel.getLatency();
-    }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.latency = kernel.getLatency();
-    return r;
 }
 
 struct Figures
@@ -208,6 +158,7 @@ int main(int argc, char** argv)
     std::vector<double> rates = { 44100.0, 48000.0, 96000.0 };
     unsigned long block = 256;
     std::string only;
+    std::string part;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
@@ -219,13 +170,20 @@ int main(int argc, char** argv)
             block = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--case" && i + 1 < argc)
             only = argv[++i];
+        else if (a == "--part" && i + 1 < argc)
+            part = argv[++i];
         else
         {
-            std::fprintf(stderr, "usage: tonra-quality [--out DIR] [--rates 44100,48000,96000] [--block N] [--case NAME]\n");
+            std::fprintf(stderr, "usage: tonra-quality [--out DIR] [--rates 44100,48000,96000] [--block N] [--case NAME] [--part table|notes]\n");
             return 2;
         }
     }
     std::filesystem::create_directories(out);
+    if (part == "notes")
+    {
+        Quality::runNoteChoice(rates, block, out);
+        return 0;
+    }
 
     std::printf("Pitch error in cents (median / 95th percentile) and energy between the harmonics (dB),\n");
     std::printf("blocks of %lu frames; the input row is the voice itself.\n\n", block);
@@ -272,7 +230,10 @@ int main(int argc, char** argv)
             for (double rate : rates)
             {
                 const auto& input = inputs[rate][vi];
-                const Rendered r = render(input, rate, c, float(tv.flattenNote), block);
+                Quality::Settings settings = c.settings;
+                if (c.flatten)
+                    settings.push_back({ FlattenNote, float(tv.flattenNote) });
+                const Quality::Rendered r = Quality::render(input, rate, settings, block);
                 processed += double(input.size()) / rate;
                 cpu += r.seconds;
                 Quality::PitchTrack track;
@@ -295,5 +256,7 @@ int main(int argc, char** argv)
         }
     }
     std::printf("\nProcessing alone ran at %.0fx real time.\n", cpu > 0.0 ? processed / cpu : 0.0);
+    if (part.empty())
+        Quality::runNoteChoice(rates, block, out);
     return 0;
 }
