@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace tonra
@@ -35,6 +36,7 @@ void NoteChooser::init(double sampleRate, int64_t stride_, int64_t longestLookAh
     landingPoints = std::llround(landing * perSecond);
     confirmationPoints = std::max<int64_t>(std::llround(confirmation * perSecond), 1);
     depthFade = float(std::exp(-1.0 / (depthMemory * perSecond)));
+    vibratoMemoryPoints = std::llround(vibratoMemory * perSecond);
 
     // The oldest point read is two windows behind the decided one (the
     // window before an excursion that started a window ago).
@@ -68,6 +70,7 @@ void NoteChooser::clear()
     confirmed = false;
     looked = false;
     landedAt = 0;
+    vibratoSeen = std::numeric_limits<int64_t>::min() / 2;
     vibrato = Sine();
     excursionStart = -1;
     noteId = 0;
@@ -144,7 +147,7 @@ bool NoteChooser::statistics(int64_t from, int64_t to, float& mean, float& halfR
     return true;
 }
 
-double NoteChooser::allowance(float boundary, float transpose) const
+double NoteChooser::allowance(int64_t point, float boundary, float transpose) const
 {
     // A swing of depth `reach` around a centre `distance` from the boundary
     // spends acos(distance / reach) / (pi f) of each cycle beyond it. The
@@ -154,7 +157,7 @@ double NoteChooser::allowance(float boundary, float transpose) const
     float from = held;
     if (steadyKnown)
         from = steadyCentre + transpose;
-    else
+    else if (point - vibratoSeen <= vibratoMemoryPoints)
         reach = std::max(reach, freshReach);
     const float distance = std::fabs(boundary - from);
     double seconds = confirmation;
@@ -338,13 +341,16 @@ void NoteChooser::hold(int64_t point, int64_t newest, float transpose)
             excursionStart = start;
             vibrato = fit(std::max(landedAt, start - windowPoints), start - 1, 0.0, (windowPoints * 9) / 10);
             if (vibrato.known)
+            {
                 vibratoHz = vibrato.hz;
+                vibratoSeen = point;
+            }
         }
         if (start <= point)
         {
             const float boundary = out > 0 ? up + pitchMargin : down - pitchMargin;
             const double lasted = double(newest - start + 1) * double(stride) / rate;
-            if (lasted >= allowance(boundary, transpose) || leftVibrato(newest, out))
+            if (lasted >= allowance(point, boundary, transpose) || leftVibrato(newest, out))
                 choose(*quantiser.nearest(pitchAt(point) + transpose), point);
         }
         return;
@@ -428,7 +434,10 @@ void NoteChooser::decide(int64_t point, float transpose)
             depth = half;
             const Sine sung = fit(phraseStart, newest, 0.0, (windowPoints * 9) / 10);
             if (sung.known)
+            {
                 vibratoHz = sung.hz;
+                vibratoSeen = point;
+            }
             steadyCentre = mean;
             steadyKnown = true;
             confirmed = true;

@@ -69,7 +69,10 @@ public:
     // the extra (room for a vibrato that is not quite regular), and never
     // less than the least: a shallow crossing always needs a while. On a
     // note just chosen, whose own vibrato has not been measured yet, a swing
-    // may reach as far as the widest vibrato a singer has.
+    // may reach as far as the widest vibrato a singer has, while the voice
+    // has shown a vibrato (a sine fitted to its pitch) within the vibrato
+    // memory: a voice that glides and never swings, as speech does, moves
+    // on at once.
     static constexpr float depthAllowance = 1.3f;
     static constexpr float depthExtra = 0.08f;
     static constexpr float leastReach = 0.25f;
@@ -78,6 +81,7 @@ public:
     // remembered, fading over this time, so that a wide vibrato is expected
     // again after a straight stretch.
     static constexpr double depthMemory = 1.0;
+    static constexpr double vibratoMemory = 2.0;
     // The vibrato's depth and centre on the note held are measured over a
     // window that ends this long before the newest pitch heard, so that the
     // start of a step to the next note is not taken for vibrato, and starts
@@ -146,7 +150,7 @@ private:
     bool statistics(int64_t from, int64_t to, float& mean, float& halfRange) const;
     // How long the pitch must stay beyond `boundary` before it counts as a
     // new note.
-    double allowance(float boundary, float transpose) const;
+    double allowance(int64_t point, float boundary, float transpose) const;
     void choose(float note, int64_t point);
     struct Sine;
     // The sine that best fits the voiced pitch over [from, to] (at least
@@ -215,6 +219,8 @@ private:
     int64_t landedAt = 0;       // where the voice has arrived on the note held
     Sine vibrato;               // fitted when the pitch goes beyond a midpoint
     double vibratoHz = 5.5;     // the singer's vibrato rate, as last fitted
+    int64_t vibratoSeen = 0;    // the last point a vibrato was fitted at
+    int64_t vibratoMemoryPoints = 750;
     int64_t excursionStart = -1;
     int64_t confirmationPoints = 4;
     uint32_t noteId = 0;

@@ -166,6 +166,7 @@ public:
     std::vector<Buffer<float>>* outputBuffers = nullptr;
     bool ownsOutputBuffers = false;
 
+private:
     // Transpose mode's correction towards the note held (PitchCorrection.h).
     PitchCorrection tuning;
 
@@ -179,7 +180,6 @@ public:
         double time = 0.0;      // output time it was last brought up to
     } correction;
 
-private:
     // The period from the output mark at `peak` to the next one, and
     // whether the settings there change the voice at all.
     static double lookAhead(const Context& context);
