@@ -16,6 +16,14 @@ bool isVoiced(float note)
     return note > Units::noPitch;
 }
 
+size_t powerOfTwo(size_t n)
+{
+    size_t p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
 int64_t floorDiv(int64_t a, int64_t b)
 {
     const int64_t q = a / b;
@@ -40,11 +48,15 @@ void NoteChooser::init(double sampleRate, int64_t stride_, int64_t longestLookAh
 
     // The oldest point read is two windows behind the decided one (the
     // window before an excursion that started a window ago).
-    history.assign(size_t(3 * windowPoints + lookAheadPoints + 16), Units::noPitch);
-    ahead.assign(size_t(lookAheadPoints + 1), Units::noPitch);
+    history.assign(powerOfTwo(size_t(3 * windowPoints + lookAheadPoints + 16)), Units::noPitch);
+    sums.assign(history.size(), 0.0);
+    counts.assign(history.size(), 0);
+    ahead.assign(powerOfTwo(size_t(lookAheadPoints + 1)), Units::noPitch);
+    settled.assign(ahead.size(), 0);
+    gathered.assign(size_t(2 * windowPoints + 8), Units::noPitch);
     // Voices ask about times from a little before the newest decision to a
     // little after it.
-    decisions.assign(size_t(2 * (windowPoints + lookAheadPoints) + 64), Decision());
+    decisions.assign(powerOfTwo(size_t(2 * (windowPoints + lookAheadPoints) + 64)), Decision());
     clear();
 }
 
@@ -53,6 +65,7 @@ void NoteChooser::clear()
     lookAheadPoints = std::clamp<int64_t>(requestedLookAhead / stride, 0, longestLookAheadPoints);
     std::fill(history.begin(), history.end(), Units::noPitch);
     std::fill(ahead.begin(), ahead.end(), Units::noPitch);
+    std::fill(settled.begin(), settled.end(), 0);
     std::fill(decisions.begin(), decisions.end(), Decision());
     newestStored = -1;
     aheadFrom = 0;
@@ -87,7 +100,15 @@ float NoteChooser::sample(const CycleTracker& tracker, int64_t point) const
 
 void NoteChooser::store(int64_t point, float note)
 {
-    history[size_t(point % int64_t(history.size()))] = note;
+    // Running sums of the voiced pitch, so that a window's mean costs two reads.
+    const size_t at = size_t(point) & (history.size() - 1);
+    const size_t before = size_t(point - 1) & (history.size() - 1);
+    const bool continues = point > 0 && newestStored == point - 1;
+    history[at] = note;
+    sums[at] = (continues ? sums[before] : 0.0) + (isVoiced(note) ? double(note) : 0.0);
+    counts[at] = (continues ? counts[before] : 0) + (isVoiced(note) ? 1 : 0);
+    if (!continues)
+        sumsFrom = point;
     newestStored = point;
 }
 
@@ -96,30 +117,94 @@ float NoteChooser::pitchAt(int64_t point) const
     if (point < 0)
         return Units::noPitch;
     if (point <= newestStored)
-        return point > newestStored - int64_t(history.size()) ? history[size_t(point % int64_t(history.size()))]
+        return point > newestStored - int64_t(history.size()) ? history[size_t(point) & (history.size() - 1)]
                                                               : Units::noPitch;
     const int64_t i = point - aheadFrom;
-    return i >= 0 && i < aheadCount ? ahead[size_t(i)] : Units::noPitch;
+    return i >= 0 && i < aheadCount ? ahead[size_t(point) & (ahead.size() - 1)] : Units::noPitch;
 }
 
-void NoteChooser::update(const CycleTracker& tracker, int64_t now, float transpose)
+void NoteChooser::update(const CycleTracker& tracker, int64_t now, float transpose, bool choosing)
 {
     const int64_t point = floorDiv(now, stride) - lookAheadPoints;
     if (point <= newestDecided || point < 0)
         return;
 
     // Points older than the look-ahead are final: the tracker no longer
-    // traces a run back over them.
+    // traces a run back over them. A point of the look-ahead between two
+    // marks of a run keeps its pitch, and is read once; one past the newest
+    // mark, or unvoiced (a new run may be traced back over it), is read
+    // again at every update.
+    const size_t mask = ahead.size() - 1;
+    auto cached = [&](int64_t p) {
+        return p >= aheadFrom && p < aheadFrom + aheadCount && settled[size_t(p) & mask] != 0;
+    };
     for (int64_t p = std::max(newestStored + 1, point - int64_t(history.size()) + 1); p <= point; ++p)
-        store(p, sample(tracker, p));
+        store(p, cached(p) ? ahead[size_t(p) & mask] : sample(tracker, p));
+
+    if (!choosing)
+    {
+        // Nothing asks for a note: the pitch is kept, the choice starts
+        // afresh when something does.
+        phase = Phase::Silent;
+        held = Units::noPitch;
+        aheadCount = 0;
+        Decision& d = decisions[size_t(point) & (decisions.size() - 1)];
+        d.point = point;
+        d.choice = Choice();
+        newestDecided = point;
+        return;
+    }
+
+    const double newestMark = tracker.size() > 0 ? tracker.newest().position : -1.0;
+    for (int64_t p = point + 1; p <= point + lookAheadPoints; ++p)
+    {
+        if (cached(p))
+            continue;
+        const float note = sample(tracker, p);
+        ahead[size_t(p) & mask] = note;
+        settled[size_t(p) & mask] = isVoiced(note) && double(p * stride) < newestMark ? 1 : 0;
+    }
     aheadFrom = point + 1;
     aheadCount = lookAheadPoints;
-    for (int64_t i = 0; i < aheadCount; ++i)
-        ahead[size_t(i)] = sample(tracker, aheadFrom + i);
-
     // Normally one new point; after a long break only the latest few matter.
     for (int64_t p = std::max(newestDecided + 1, point - 4); p <= point; ++p)
         decide(p, transpose);
+}
+
+bool NoteChooser::meanOf(int64_t from, int64_t to, float& mean) const
+{
+    double sum = 0.0;
+    int64_t n = 0;
+    // The stored part from the running sums, the look-ahead point by point.
+    const int64_t storedTo = std::min(to, newestStored);
+    if (storedTo >= from)
+    {
+        const int64_t first = std::max(from, sumsFrom);
+        if (first <= storedTo)
+        {
+            const size_t mask = history.size() - 1;
+            sum = sums[size_t(storedTo) & mask];
+            n = counts[size_t(storedTo) & mask];
+            if (first > sumsFrom)
+            {
+                sum -= sums[size_t(first - 1) & mask];
+                n -= counts[size_t(first - 1) & mask];
+            }
+        }
+    }
+    for (int64_t p = std::max(from, newestStored + 1); p <= to; ++p)
+    {
+        const float note = pitchAt(p);
+        if (isVoiced(note))
+        {
+            sum += double(note);
+            ++n;
+        }
+    }
+    if (n <= 0)
+        return false;
+    mean = float(sum / double(n));
+    return true;
 }
 
 bool NoteChooser::statistics(int64_t from, int64_t to, float& mean, float& halfRange) const
@@ -171,12 +256,17 @@ NoteChooser::Sine NoteChooser::fit(int64_t from, int64_t to, double hz, int64_t 
     Sine result;
     int64_t n = 0;
     double mean = 0.0;
+    from = std::max(from, to - int64_t(gathered.size()) + 1);
     for (int64_t p = from; p <= to; ++p)
-        if (isVoiced(pitchAt(p)))
+    {
+        const float note = pitchAt(p);
+        gathered[size_t(p - from)] = note;
+        if (isVoiced(note))
         {
-            mean += double(pitchAt(p));
+            mean += double(note);
             ++n;
         }
+    }
     if (n < std::max<int64_t>(least, 4))
         return result;
     mean /= double(n);
@@ -190,24 +280,32 @@ NoteChooser::Sine NoteChooser::fit(int64_t from, int64_t to, double hz, int64_t 
     {
         const double omega = 2.0 * pi * f * double(stride) / rate;
         double s11 = 0, s12 = 0, s13 = 0, s22 = 0, s23 = 0, s33 = 0, y1 = 0, y2 = 0, y3 = 0, yy = 0;
+        // cos and sin of omega (p - to), turned on by one step per point.
+        const double stepC = std::cos(omega);
+        const double stepS = std::sin(omega);
+        double c = std::cos(omega * double(from - to));
+        double s = std::sin(omega * double(from - to));
         for (int64_t p = from; p <= to; ++p)
         {
-            const float note = pitchAt(p);
+            const double turnedC = c * stepC - s * stepS;
+            const double turnedS = s * stepC + c * stepS;
+            const double pointC = c;
+            const double pointS = s;
+            c = turnedC;
+            s = turnedS;
+            const float note = gathered[size_t(p - from)];
             if (!isVoiced(note))
                 continue;
-            const double phase = omega * double(p - to);
-            const double c = std::cos(phase);
-            const double s = std::sin(phase);
             const double y = double(note) - mean;
             s11 += 1.0;
-            s12 += c;
-            s13 += s;
-            s22 += c * c;
-            s23 += c * s;
-            s33 += s * s;
+            s12 += pointC;
+            s13 += pointS;
+            s22 += pointC * pointC;
+            s23 += pointC * pointS;
+            s33 += pointS * pointS;
             y1 += y;
-            y2 += y * c;
-            y3 += y * s;
+            y2 += y * pointC;
+            y3 += y * pointS;
             yy += y * y;
         }
         // The 3 x 3 normal equations, by Cramer's rule.
@@ -363,7 +461,9 @@ void NoteChooser::hold(int64_t point, int64_t newest, float transpose)
     const int64_t begin = std::max(landedAt, end - windowPoints + 1);
     float mean = 0.0f;
     float half = 0.0f;
-    if (end - begin + 1 >= windowPoints / 2 && statistics(begin, end, mean, half))
+    // Every few points is often enough for the vibrato's depth.
+    if (end - begin + 1 >= windowPoints / 2 && (point % steadyEvery == 0 || !steadyKnown) &&
+        statistics(begin, end, mean, half))
     {
         depth = std::max(half, depth);
         steadyCentre = mean;
@@ -395,7 +495,7 @@ void NoteChooser::decide(int64_t point, float transpose)
         choose(Units::noPitch, point);
     }
 
-    Decision& d = decisions[size_t(point % int64_t(decisions.size()))];
+    Decision& d = decisions[size_t(point) & (decisions.size() - 1)];
     d.point = point;
     d.choice = Choice();
     d.choice.voiced = voiced;
@@ -407,10 +507,10 @@ void NoteChooser::decide(int64_t point, float transpose)
     const int64_t newest = point + aheadCount;
     float mean = 0.0f;
     float half = 0.0f;
-    if (statistics(std::max(noteStart, newest - windowPoints + 1), newest, mean, half))
+    if (meanOf(std::max(noteStart, newest - windowPoints + 1), newest, mean))
         centre = mean;
 
-    if (!isVoiced(centre) || !quantiser.nearest(0.0f))
+    if (!isVoiced(centre) || !quantiser.hasNotes())
     {
         held = Units::noPitch;
     }
@@ -431,6 +531,7 @@ void NoteChooser::decide(int64_t point, float transpose)
         {
             phase = Phase::Holding;
             landedAt = phraseStart;
+            statistics(phraseStart, newest, mean, half);
             depth = half;
             const Sine sung = fit(phraseStart, newest, 0.0, (windowPoints * 9) / 10);
             if (sung.known)
@@ -447,7 +548,7 @@ void NoteChooser::decide(int64_t point, float transpose)
     {
         hold(point, newest, transpose);
         // A new note's centre starts afresh.
-        if (noteStart == point && statistics(point, newest, mean, half))
+        if (noteStart == point && meanOf(point, newest, mean))
             centre = mean;
     }
 
@@ -465,7 +566,7 @@ NoteChooser::Choice NoteChooser::at(double inputTime) const
     int64_t point = std::llround(inputTime / double(stride));
     const int64_t oldest = newestDecided - int64_t(decisions.size()) + 1;
     point = std::clamp(point, std::max<int64_t>(oldest, 0), newestDecided);
-    const Decision& d = decisions[size_t(point % int64_t(decisions.size()))];
+    const Decision& d = decisions[size_t(point) & (decisions.size() - 1)];
     return d.point == point ? d.choice : Choice();
 }
 } // namespace tonra

@@ -87,6 +87,7 @@ public:
     // start of a step to the next note is not taken for vibrato, and starts
     // this long after the note was chosen, when the step has landed.
     static constexpr double steadyLag = 0.05;
+    static constexpr int64_t steadyEvery = 4; // grid points
     static constexpr double landing = 0.04;
     // A step out of a vibrato: the held note's vibrato is fitted as a sine
     // (rates from 4 to 8 Hz) over the window before the pitch went beyond a
@@ -116,7 +117,8 @@ public:
     // At a decision point: everything the tracker knows before `now` has
     // been heard. `transpose`: semitones added to the voice before its note
     // is chosen.
-    void update(const CycleTracker& tracker, int64_t now, float transpose);
+    // Without `choosing` (nothing asks for a note) only the pitch is kept.
+    void update(const CycleTracker& tracker, int64_t now, float transpose, bool choosing = true);
 
     // What was decided for the input at `inputTime` (the nearest grid point
     // decided; past the newest, the newest).
@@ -148,6 +150,7 @@ private:
     // Mean and half range of the voiced pitch over [from, to]; false when
     // none of it is voiced.
     bool statistics(int64_t from, int64_t to, float& mean, float& halfRange) const;
+    bool meanOf(int64_t from, int64_t to, float& mean) const;
     // How long the pitch must stay beyond `boundary` before it counts as a
     // new note.
     double allowance(int64_t point, float boundary, float transpose) const;
@@ -194,7 +197,12 @@ private:
     // Pitch at grid points, final once older than the look-ahead.
     std::vector<float> history;
     int64_t newestStored = -1;
-    std::vector<float> ahead; // the look-ahead's points, re-read at every update
+    std::vector<double> sums;      // of the voiced pitch up to each stored point
+    std::vector<int64_t> counts;   // of the voiced points up to each stored point
+    int64_t sumsFrom = 0;          // the first point the sums count from
+    std::vector<float> ahead;      // the look-ahead's points, by point
+    std::vector<uint8_t> settled;  // whether a look-ahead point keeps its pitch
+    mutable std::vector<float> gathered; // a fit's points
     int64_t aheadFrom = 0;
     int64_t aheadCount = 0;
 

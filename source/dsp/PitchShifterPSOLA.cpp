@@ -95,6 +95,8 @@ void PitchShifterPSOLA::decide(int64_t from, int64_t to, const Parameters& param
     context.tracker = &tracker;
     context.notes = &notes;
     const bool transposing = voices.empty() || voices[0]->mode == PitchShifterPSOLAVoice::Transpose;
+    // Every voice corrects alike; without correction no note is chosen.
+    const bool choosing = !voices.empty() && voices[0]->correctionAmount > 0.0f;
     context.delay = delay;
     context.realTime = realTime;
     context.unvoicedPeriod = double(std::max<uint64_t>(analysisLength / unvoicedGridDivisor, 8));
@@ -112,7 +114,7 @@ void PitchShifterPSOLA::decide(int64_t from, int64_t to, const Parameters& param
         context.now = g;
         context.horizon = g + hop;
         context.at = size_t(g - from);
-        notes.update(tracker, g, transposing ? parameters.forVoice(0).pitch().at(context.at) : 0.0f);
+        notes.update(tracker, g, transposing ? parameters.forVoice(0).pitch().at(context.at) : 0.0f, choosing);
         context.step = hop;
         for (size_t i = 0; i < voices.size(); ++i)
             voices[i]->schedule(context, parameters.forVoice(i));

@@ -37,6 +37,8 @@ public:
     // A4 in Hz; anything not above 0 (or not a number) counts as 440 Hz.
     void setReference(float hz);
 
+    // Whether any note of the scale is switched on.
+    bool hasNotes() const { return anyAllowed; }
     int getKey() const { return key; }
     uint32_t getEnabledPitchClasses() const { return enabled; }
     float getReference() const { return reference; }
