@@ -331,9 +331,9 @@ NoteChooser::Sine NoteChooser::fit(int64_t from, int64_t to, double hz, int64_t 
         return result;
     result.depth = std::hypot(result.cosine, result.sine);
     // Only a vibrato the sine describes well, and no deeper than a singer's,
-    // is believed.
+    // is believed: the ups and downs of speech are rarely that regular.
     const float misfit = float(std::sqrt(std::max(best, 0.0) / double(n)));
-    result.known = result.depth >= 0.1f && result.depth <= 1.5f && misfit < 0.35f * result.depth + 0.05f;
+    result.known = result.depth >= 0.1f && result.depth <= 1.2f && misfit < 0.25f * result.depth + 0.03f;
     return result;
 }
 
@@ -442,6 +442,7 @@ void NoteChooser::hold(int64_t point, int64_t newest, float transpose)
             {
                 vibratoHz = vibrato.hz;
                 vibratoSeen = point;
+                depth = std::max(depth, vibrato.depth);
             }
         }
         if (start <= point)
@@ -465,9 +466,20 @@ void NoteChooser::hold(int64_t point, int64_t newest, float transpose)
     if (end - begin + 1 >= windowPoints / 2 && (point % steadyEvery == 0 || !steadyKnown) &&
         statistics(begin, end, mean, half))
     {
-        depth = std::max(half, depth);
         steadyCentre = mean;
         steadyKnown = true;
+        // The vibrato: a sine fitted to the pitch. What swings like one
+        // sets the depth; a glide or the ups and downs of speech do not.
+        if (end - begin + 1 >= (windowPoints * 9) / 10)
+        {
+            const Sine s = fit(begin, end, 0.0, (windowPoints * 9) / 10);
+            if (s.known)
+            {
+                depth = std::max(depth, s.depth);
+                vibratoHz = s.hz;
+                vibratoSeen = point;
+            }
+        }
     }
     // The centre has moved on to another note.
     const float x = centre + transpose;
@@ -532,10 +544,10 @@ void NoteChooser::decide(int64_t point, float transpose)
             phase = Phase::Holding;
             landedAt = phraseStart;
             statistics(phraseStart, newest, mean, half);
-            depth = half;
             const Sine sung = fit(phraseStart, newest, 0.0, (windowPoints * 9) / 10);
             if (sung.known)
             {
+                depth = std::max(depth, sung.depth);
                 vibratoHz = sung.hz;
                 vibratoSeen = point;
             }

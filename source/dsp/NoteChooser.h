@@ -77,9 +77,10 @@ public:
     static constexpr float depthExtra = 0.08f;
     static constexpr float leastReach = 0.25f;
     static constexpr float freshReach = 1.0f;
-    // The depth measured (the pitch's half range over the window) is
-    // remembered, fading over this time, so that a wide vibrato is expected
-    // again after a straight stretch.
+    // The depth measured (of a sine fitted to the pitch over the window:
+    // the ups and downs of speech or a glide are no vibrato) is remembered,
+    // fading over this time, so that a wide vibrato is expected again after
+    // a straight stretch.
     static constexpr double depthMemory = 1.0;
     static constexpr double vibratoMemory = 2.0;
     // The vibrato's depth and centre on the note held are measured over a
@@ -219,7 +220,7 @@ private:
     int64_t steadyLagPoints = 19;
     int64_t landingPoints = 15;
     float depthFade = 0.997f;   // per grid point
-    float depth = 0.0f;         // the vibrato's half range, remembered
+    float depth = 0.0f;         // the vibrato's depth, remembered
     float steadyCentre = 0.0f;  // the centre of the note held, measured with the depth
     bool steadyKnown = false;   // false until measured on the note held
     bool confirmed = false;     // the note held was checked against a whole window of it

@@ -3,9 +3,10 @@
 // pitch sits from where it should, and how much energy lies between the
 // harmonics. Prints a table and writes a pitch plot for every case.
 //
-//   tonra-quality [--out DIR] [--rates 44100,48000,96000] [--block N] [--case NAME] [--part table|notes]
+//   tonra-quality [--out DIR] [--rates 44100,48000,96000] [--block N] [--case NAME] [--part table|notes|real]
 #include "Measures.h"
 #include "NoteChoice.h"
+#include "RealVoices.h"
 #include "Plot.h"
 #include "Rendering.h"
 #include "Signals.h"
@@ -174,7 +175,7 @@ int main(int argc, char** argv)
             part = argv[++i];
         else
         {
-            std::fprintf(stderr, "usage: tonra-quality [--out DIR] [--rates 44100,48000,96000] [--block N] [--case NAME] [--part table|notes]\n");
+            std::fprintf(stderr, "usage: tonra-quality [--out DIR] [--rates 44100,48000,96000] [--block N] [--case NAME] [--part table|notes|real]\n");
             return 2;
         }
     }
@@ -184,6 +185,8 @@ int main(int argc, char** argv)
         Quality::runNoteChoice(rates, block, out);
         return 0;
     }
+    if (part == "real")
+        return Quality::runRealVoices(out, block, only) ? 0 : 1;
 
     std::printf("Pitch error in cents (median / 95th percentile) and energy between the harmonics (dB),\n");
     std::printf("blocks of %lu frames; the input row is the voice itself.\n\n", block);
@@ -257,6 +260,9 @@ int main(int argc, char** argv)
     }
     std::printf("\nProcessing alone ran at %.0fx real time.\n", cpu > 0.0 ? processed / cpu : 0.0);
     if (part.empty())
+    {
         Quality::runNoteChoice(rates, block, out);
+        Quality::runRealVoices(out, block);
+    }
     return 0;
 }
