@@ -117,9 +117,12 @@ editor-load: configure
 benchmark: build
 	$(BUILD)/benchmarks/tonra_benchmarks --benchmark_counters_tabular=true
 
-# The voice DSP's quality on voices with a known pitch: a table of pitch
-# errors and energy between the harmonics, and a pitch plot per case in quality/.
+# The voice DSP's quality on voices with a known pitch (a table of pitch
+# errors and energy between the harmonics, the note choice's figures) and on
+# real recorded voices from Debian's archive (installed by setup
+# --with-voices), with a pitch plot per case in quality/. Not in CI.
 quality: configure
+	bash scripts/setup --with-voices
 	cmake --build $(BUILD) -j $(JOBS) --target tonra-quality
 	$(BUILD)/tools/tonra-quality/tonra-quality --out quality
 

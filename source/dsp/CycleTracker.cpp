@@ -57,6 +57,7 @@ void CycleTracker::clear()
     count = 0;
     tracking = false;
     lastPeriod = 0.0;
+    unpredictability = 0.0;
 }
 
 void CycleTracker::append(const Mark& m)
@@ -221,6 +222,13 @@ void CycleTracker::extend(const InputHistory& input, int64_t end)
         next.position = last.position + found.lag;
         next.period = float(found.lag);
         next.clarity = found.clarity;
+        // How far this cycle is from what the marks before it predicted.
+        if (count >= 4 && !last.runStart && !mark(long(count) - 2).runStart && !mark(long(count) - 3).runStart)
+        {
+            const double predicted = lastPeriod + periodTrend() + periodCurvature();
+            const double miss = 1200.0 * std::log2(found.lag / predicted);
+            unpredictability += (std::min(miss * miss, 2500.0) - unpredictability) * surpriseWeight;
+        }
         append(next);
         lastPeriod = found.lag;
     }

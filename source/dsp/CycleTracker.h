@@ -2,6 +2,7 @@
 
 #include "dsp/InputHistory.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -124,6 +125,11 @@ public:
     // continuous function of the position, with no step at each carried-on
     // mark (a step there would jitter the output's cycles).
     double periodAhead(double position) const;
+    // How far, in cents (RMS over the last few cycles), each new cycle's
+    // length was from what the cycles before it predicted: a fraction of a
+    // cent on a smooth voice, 10 and more on a real one whose cycles
+    // jitter. Carried from run to run: a voice keeps its character.
+    double surprise() const { return std::sqrt(unpredictability); }
     double sampleRate() const { return rate; }
     double longestPeriod() const { return maxPeriod; }
 
@@ -156,6 +162,8 @@ private:
     bool tracking = false;
     bool centred = true;
     double lastPeriod = 0.0;
+    double unpredictability = 0.0; // mean square of the cents each cycle missed its prediction by
+    static constexpr double surpriseWeight = 0.15;
     std::vector<Mark> scratch; // a new run's marks, traced backwards
     mutable std::vector<float> correlations; // one search's, by lag
 };

@@ -182,6 +182,11 @@ double PitchShifterPSOLAVoice::lookAhead(const Context& context)
     return context.realTime && context.tracker != nullptr ? double(2 * context.step) + 3.0 * context.tracker->currentPeriod() : 0.0;
 }
 
+double PitchShifterPSOLAVoice::unpredictable(const CycleTracker& tracker)
+{
+    return std::clamp((tracker.surprise() - predictableCents) / unpredictableCents, 0.0, 1.0);
+}
+
 double PitchShifterPSOLAVoice::nextInterval(const Context& context, const Parameters& set, double peak, bool& unshifted)
 {
     const CycleTracker& tracker = *context.tracker;
@@ -354,12 +359,12 @@ void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& 
             const double bound = peak - margin - std::fabs(stereo) -
                                  std::max({ 0.0, inPeriod * (rate - 1.0), (peak - riseFrom) * (1.0 - rate) });
             const double needed = replayHeadroom * inPeriod;
+            const double goal = (replayGoal + doubtfulLag * unpredictable(tracker)) * inPeriod;
             const bool continuing = !grains.empty() && grains.back().voiced && replayLag > 0.0;
             if (!continuing || replayLag < needed)
-                replayLag = replayGoal * inPeriod;
+                replayLag = goal;
             else
-                replayLag += (replayGoal * inPeriod - replayLag) *
-                             std::min(1.0, (peak - previousPeak) / (replaySettling * sampleRate));
+                replayLag += (goal - replayLag) * std::min(1.0, (peak - previousPeak) / (replaySettling * sampleRate));
             CycleTracker::Location around = tracker.locate(bound - replayLag, lookAhead(context));
             if (around.voiced && around.next > bound)
                 around = tracker.locate(bound - replayLag - (around.next - bound), lookAhead(context));
@@ -369,6 +374,19 @@ void PitchShifterPSOLAVoice::addGrain(const Context& context, const Parameters& 
                 source = around.previous;
                 nextSource = around.next;
                 blend = float(around.fraction);
+                // A cycle past the newest confirmed mark is where the
+                // marks before it say it will be. On a voice whose cycles
+                // jitter that guess is off by a few samples, and a grain
+                // centred on it is out of step with its neighbours: the
+                // confirmed cycle takes its share.
+                const double doubt = unpredictable(tracker);
+                const double confirmed = tracker.size() > 0 ? tracker.newest().position : source;
+                if (doubt > 0.0 && nextSource > confirmed + 0.5)
+                {
+                    blend = float(double(blend) * (1.0 - doubt));
+                    if (source > confirmed + 0.5)
+                        source += (confirmed - source) * doubt;
+                }
             }
         }
 

@@ -75,6 +75,15 @@ public:
     static constexpr double replayHeadroom = 1.02;
     static constexpr double replayGoal = 1.08;
     static constexpr double replaySettling = 0.15;
+    // How far the voice's cycles stray from what the cycles before them
+    // foretell (CycleTracker::surprise): below the first, the guess of the
+    // coming cycles is trusted; beyond the first plus the second, only the
+    // cycles heard are.
+    static constexpr double predictableCents = 14.0;
+    static constexpr double unpredictableCents = 4.0;
+    // Such a voice is replayed this many periods later still, so that the
+    // cycles replayed are mostly confirmed ones.
+    static constexpr double doubtfulLag = 0.7;
     static constexpr size_t maxScaleDegrees = ScaleQuantiser::maxDegrees;
     static constexpr unsigned long maxRenderChannels = 8;
 
@@ -183,6 +192,9 @@ private:
     // The period from the output mark at `peak` to the next one, and
     // whether the settings there change the voice at all.
     static double lookAhead(const Context& context);
+    // 0 for a voice whose coming cycles the tracker foretells well, rising
+    // to 1 for one whose cycles jitter.
+    static double unpredictable(const CycleTracker& tracker);
     double nextInterval(const Context& context, const Parameters& set, double peak, bool& unshifted);
     void addGrain(const Context& context, const Parameters& set, double previousPeak, double peak, bool unshifted);
     void renderGrain(const PSOLA::OutputGrainData& g, const InputHistory* inputs, float* const* targets,

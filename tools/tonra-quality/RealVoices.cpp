@@ -318,8 +318,14 @@ bool runRealVoices(const std::string& out, unsigned long block, const std::strin
             const Rendered r = render(takes[i].audio, rate, c.settings, block);
             PitchTrack track;
             const Judged j = judge(takes[i], inputs[i], r.output, r.latency, c.semitones, track);
-            std::printf(" %.1f, %+.1f dB%s |", j.median, j.noiseDb - inputNoise[i],
-                        j.coverage < 0.9 ? (" (pitch on " + std::to_string(int(j.coverage * 100)) + " %)").c_str() : "");
+            // Where the estimator finds a pitch in less than 60 % of the
+            // voiced frames (a man's voice taken below 60 Hz, say) its
+            // figures say nothing.
+            if (j.coverage < 0.6)
+                std::printf(" - (pitch on %d %%) |", int(j.coverage * 100));
+            else
+                std::printf(" %.1f, %+.1f dB%s |", j.median, j.noiseDb - inputNoise[i],
+                            j.coverage < 0.9 ? (" (pitch on " + std::to_string(int(j.coverage * 100)) + " %)").c_str() : "");
             std::fflush(stdout);
             plot(out, c.name + ", " + takes[i].name, track, inputs[i], r.latency, c.semitones);
         }
