@@ -67,6 +67,10 @@ void NoteChooser::clear()
     std::fill(ahead.begin(), ahead.end(), Units::noPitch);
     std::fill(settled.begin(), settled.end(), 0);
     std::fill(decisions.begin(), decisions.end(), Decision());
+    noNotes.setEnabledPitchClasses(0);
+    midiQuantiser.setKey(0);
+    targets = &quantiser;
+    bend = 0.0f;
     newestStored = -1;
     aheadFrom = 0;
     aheadCount = 0;
@@ -123,7 +127,14 @@ float NoteChooser::pitchAt(int64_t point) const
     return i >= 0 && i < aheadCount ? ahead[size_t(point) & (ahead.size() - 1)] : Units::noPitch;
 }
 
-void NoteChooser::update(const CycleTracker& tracker, int64_t now, float transpose, bool choosing)
+void NoteChooser::setQuantiser(const ScaleQuantiser& q)
+{
+    quantiser = q;
+    midiQuantiser.setReference(q.getReference());
+}
+
+void NoteChooser::update(const CycleTracker& tracker, int64_t now, float transpose, bool choosing, MidiTargets* midi,
+                         int midiMode)
 {
     const int64_t point = floorDiv(now, stride) - lookAheadPoints;
     if (point <= newestDecided || point < 0)
@@ -152,6 +163,8 @@ void NoteChooser::update(const CycleTracker& tracker, int64_t now, float transpo
         d.point = point;
         d.choice = Choice();
         newestDecided = point;
+        if (midi != nullptr)
+            midi->at(point * stride); // what is held stays known, for the editor
         return;
     }
 
@@ -168,7 +181,38 @@ void NoteChooser::update(const CycleTracker& tracker, int64_t now, float transpo
     aheadCount = lookAheadPoints;
     // Normally one new point; after a long break only the latest few matter.
     for (int64_t p = std::max(newestDecided + 1, point - 4); p <= point; ++p)
+    {
+        // The notes to go to at this point: the key's scale, or the notes
+        // a MIDI part holds there.
+        targets = &quantiser;
+        bend = 0.0f;
+        if (midi != nullptr && midiMode != MidiOff)
+        {
+            const MidiTargets::State held = midi->at(p * stride);
+            bend = held.bend;
+            if (held.heldClasses != 0)
+            {
+                if (held.heldClasses != midiClasses)
+                {
+                    midiClasses = held.heldClasses;
+                    float degrees[12];
+                    size_t n = 0;
+                    for (int pc = 0; pc < 12; ++pc)
+                        if ((midiClasses >> pc) & 1u)
+                            degrees[n++] = float(pc);
+                    midiQuantiser.setDegrees(degrees, n);
+                }
+                targets = &midiQuantiser;
+            }
+            else if (midiMode == MidiOnly)
+            {
+                targets = &noNotes;
+            }
+        }
         decide(p, transpose);
+    }
+    if (midi != nullptr && midiMode == MidiOff)
+        midi->at(point * stride);
 }
 
 bool NoteChooser::meanOf(int64_t from, int64_t to, float& mean) const
@@ -382,15 +426,15 @@ void NoteChooser::hold(int64_t point, int64_t newest, float transpose)
 {
     // A note that is no longer one to go to (the scale, the key, the notes
     // switched on or the transposition changed): the nearest that is.
-    const std::optional<float> allowed = isVoiced(held) ? quantiser.nearest(held) : std::nullopt;
+    const std::optional<float> allowed = isVoiced(held) ? targets->nearest(held) : std::nullopt;
     if (!allowed || *allowed != held)
     {
-        choose(*quantiser.nearest(centre + transpose), point);
+        choose(*targets->nearest(centre + transpose), point);
         confirmed = true;
         return;
     }
-    const float above = quantiser.nextAbove(held).value_or(INFINITY);
-    const float below = quantiser.nextBelow(held).value_or(-INFINITY);
+    const float above = targets->nextAbove(held).value_or(INFINITY);
+    const float below = targets->nextBelow(held).value_or(-INFINITY);
     const float up = 0.5f * (held + above);
     const float down = 0.5f * (held + below);
 
@@ -408,7 +452,7 @@ void NoteChooser::hold(int64_t point, int64_t newest, float transpose)
         {
             looked = true;
             confirmed = heard >= whole;
-            const float meant = *quantiser.nearest(estimate + transpose);
+            const float meant = *targets->nearest(estimate + transpose);
             if (meant != held)
             {
                 held = meant;
@@ -450,7 +494,7 @@ void NoteChooser::hold(int64_t point, int64_t newest, float transpose)
             const float boundary = out > 0 ? up + pitchMargin : down - pitchMargin;
             const double lasted = double(newest - start + 1) * double(stride) / rate;
             if (lasted >= allowance(point, boundary, transpose) || leftVibrato(newest, out))
-                choose(*quantiser.nearest(pitchAt(point) + transpose), point);
+                choose(*targets->nearest(pitchAt(point) + transpose), point);
         }
         return;
     }
@@ -484,7 +528,7 @@ void NoteChooser::hold(int64_t point, int64_t newest, float transpose)
     // The centre has moved on to another note.
     const float x = centre + transpose;
     if (confirmed && newest - noteStart + 1 >= (windowPoints * 3) / 4 && (x > up + centreMargin || x < down - centreMargin))
-        choose(*quantiser.nearest(x), point);
+        choose(*targets->nearest(x), point);
 }
 
 void NoteChooser::decide(int64_t point, float transpose)
@@ -522,7 +566,7 @@ void NoteChooser::decide(int64_t point, float transpose)
     if (meanOf(std::max(noteStart, newest - windowPoints + 1), newest, mean))
         centre = mean;
 
-    if (!isVoiced(centre) || !quantiser.hasNotes())
+    if (!isVoiced(centre) || !targets->hasNotes())
     {
         held = Units::noPitch;
     }
@@ -533,7 +577,7 @@ void NoteChooser::decide(int64_t point, float transpose)
         const int64_t least = std::llround(phraseCycles * rate / (vibratoHz * double(stride)));
         if (newest - phraseStart + 1 >= least)
             centreOf(phraseStart, newest, least, windowPoints, estimate);
-        const float target = *quantiser.nearest(estimate + transpose);
+        const float target = *targets->nearest(estimate + transpose);
         if (target != held)
         {
             choose(target, point);
@@ -569,6 +613,7 @@ void NoteChooser::decide(int64_t point, float transpose)
     d.choice.since = double(noteStart * stride);
     d.choice.id = noteId;
     d.choice.phrase = phraseId;
+    d.choice.bend = bend;
 }
 
 NoteChooser::Choice NoteChooser::at(double inputTime) const

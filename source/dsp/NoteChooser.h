@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CycleTracker.h"
+#include "dsp/MidiTargets.h"
 #include "dsp/ScaleQuantiser.h"
 #include "parameters/Units.h"
 
@@ -57,6 +58,7 @@ public:
         double since = 0.0;             // input time at which the note was chosen
         uint32_t id = 0;                // changes whenever a note is chosen anew
         uint32_t phrase = 0;            // changes at the start of every phrase
+        float bend = 0.0f;              // semitones of MIDI pitch bend on the note
     };
 
     static constexpr double windowSeconds = 0.2;
@@ -112,14 +114,25 @@ public:
     void setLookAhead(int64_t samples) { requestedLookAhead = samples; }
     void clear();
 
-    // The notes the voice may be corrected to.
-    void setQuantiser(const ScaleQuantiser& q) { quantiser = q; }
+    // How MIDI notes count (MidiNotes): ignored; replacing the scale while
+    // any is held; replacing it always (none held: no correction).
+    enum MidiMode : int
+    {
+        MidiOff = 0,
+        MidiAuto = 1,
+        MidiOnly = 2
+    };
+
+    // The notes of the key's scale the voice may be corrected to.
+    void setQuantiser(const ScaleQuantiser& q);
 
     // At a decision point: everything the tracker knows before `now` has
     // been heard. `transpose`: semitones added to the voice before its note
-    // is chosen.
-    // Without `choosing` (nothing asks for a note) only the pitch is kept.
-    void update(const CycleTracker& tracker, int64_t now, float transpose, bool choosing = true);
+    // is chosen. Without `choosing` (nothing asks for a note) only the pitch
+    // is kept. With `midi`, its held notes at each point decided stand in
+    // for the scale as `midiMode` says, and its bend goes with the choice.
+    void update(const CycleTracker& tracker, int64_t now, float transpose, bool choosing = true,
+                MidiTargets* midi = nullptr, int midiMode = MidiOff);
 
     // What was decided for the input at `inputTime` (the nearest grid point
     // decided; past the newest, the newest).
@@ -211,6 +224,11 @@ private:
     int64_t newestDecided = -1;
 
     ScaleQuantiser quantiser;
+    ScaleQuantiser midiQuantiser; // the pitch classes MIDI holds, on the reference's grid
+    ScaleQuantiser noNotes;       // nothing to go to
+    const ScaleQuantiser* targets = &quantiser; // in force at the point decided
+    uint16_t midiClasses = 0;
+    float bend = 0.0f;
     Phase phase = Phase::Silent;
     int64_t phraseStart = 0;
     int64_t noteStart = 0;

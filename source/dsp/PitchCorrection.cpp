@@ -77,6 +77,8 @@ float PitchCorrection::correct(double time, double inputTime, float note, const 
     phraseId = choice.phrase;
     lastTime = time;
     active = true;
-    return (sung - note) * std::clamp(s.amount, 0.0f, 1.0f);
+    // MIDI pitch bend moves the corrected voice as it comes.
+    const float bend = std::isfinite(choice.bend) ? choice.bend : 0.0f;
+    return (sung + bend - note) * std::clamp(s.amount, 0.0f, 1.0f);
 }
 } // namespace tonra

@@ -77,6 +77,7 @@ void PitchShifterPSOLA::clear()
     tracker.setCentred(!realTime);
     notes.setLookAhead(realTime ? 0 : int64_t(analysisLength));
     notes.clear();
+    midiTargets.flush(); // the time line starts again; notes held stay held
     for (auto* v : voices)
         v->clear();
     clock = 0;
@@ -114,7 +115,8 @@ void PitchShifterPSOLA::decide(int64_t from, int64_t to, const Parameters& param
         context.now = g;
         context.horizon = g + hop;
         context.at = size_t(g - from);
-        notes.update(tracker, g, transposing ? parameters.forVoice(0).pitch().at(context.at) : 0.0f, choosing);
+        notes.update(tracker, g, transposing ? parameters.forVoice(0).pitch().at(context.at) : 0.0f, choosing,
+                     &midiTargets, midiMode);
         context.step = hop;
         for (size_t i = 0; i < voices.size(); ++i)
             voices[i]->schedule(context, parameters.forVoice(i));

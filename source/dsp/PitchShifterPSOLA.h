@@ -92,6 +92,13 @@ public:
     uint32_t getLatency() const { return realTime ? 0u : uint32_t(analysisLength); }
     const CycleTracker& cycles() const { return tracker; }
     const NoteChooser& noteChoice() const { return notes; }
+    // The notes a MIDI part holds, on the input's time line, and how they
+    // count (NoteChooser::MidiMode).
+    MidiTargets& midi() { return midiTargets; }
+    void setMidiMode(int mode) { midiMode = mode; }
+    // The input sample the next block starts at (where a MIDI event that
+    // comes before that block belongs).
+    int64_t nextBlockStart() const { return needsClear ? 0 : clock + pendingFrames; }
     // The notes the voices may be corrected to (the voices keep copies of
     // their own).
     void setQuantiser(const ScaleQuantiser& q) { notes.setQuantiser(q); }
@@ -118,6 +125,8 @@ private:
 
     CycleTracker tracker;
     NoteChooser notes;
+    MidiTargets midiTargets;
+    int midiMode = NoteChooser::MidiOff;
     int64_t clock = 0;         // absolute position of the current block's first sample
     int64_t pendingFrames = 0; // the current block's length: the clock moves on by it
     int64_t hop = 128;

@@ -117,10 +117,26 @@ void TonraDSPKernel::setup()
     applySettings();
 }
 
+void TonraDSPKernel::handleMIDIEvent(unsigned char* data, long long, long long)
+{
+    if (data == nullptr)
+        return;
+    // The event belongs to the input sample the coming sub-block starts at
+    // (the processor cuts blocks at notes).
+    shifter.midi().event(shifter.nextBlockStart(), data[0], data[1], data[2]);
+}
+
+void TonraDSPKernel::midiPanic()
+{
+    shifter.midi().panic(shifter.nextBlockStart());
+}
+
 void TonraDSPKernel::clear()
 {
     // Back to a fresh kernel's state: the shifter (histories, detector,
-    // marks, voices), the vibrato's envelope and phase, and the dry path.
+    // marks, voices, the MIDI notes held), the vibrato's envelope and
+    // phase, and the dry path.
+    shifter.midi().clear();
     shifter.clear();
     follower.clear();
     vibratoOscillator.clear();
@@ -220,6 +236,15 @@ void TonraDSPKernel::updateParameter(unsigned long index, float value)
         case Key:
             keyIndex.store(wholeIn(value, 0, 11), std::memory_order_relaxed);
             break;
+        case MidiNotes:
+            midiMode.store(wholeIn(value, 0, 2), std::memory_order_relaxed);
+            break;
+        case MidiChannel:
+            midiChannel.store(wholeIn(value, 0, 16), std::memory_order_relaxed);
+            break;
+        case MidiBendRange:
+            midiBendRange.store(wholeIn(value, 0, 12), std::memory_order_relaxed);
+            break;
         case Reference:
             referenceHz.store(std::isnan(value) ? ScaleQuantiser::defaultReference : std::clamp(value, 400.0f, 480.0f),
                               std::memory_order_relaxed);
@@ -300,6 +325,12 @@ void TonraDSPKernel::applySettings()
         quantiser.setReference(reference);
         quantiserChanged = true;
     }
+
+    shifter.setMidiMode(midiMode.load(std::memory_order_relaxed));
+    shifter.midi().setChannel(midiChannel.load(std::memory_order_relaxed));
+    shifter.midi().setBendRange(float(midiBendRange.load(std::memory_order_relaxed)));
+    if (panicRequested.exchange(false, std::memory_order_acq_rel))
+        shifter.midi().panic(shifter.nextBlockStart());
 
     const int mode = shiftingMode.load(std::memory_order_relaxed);
     const float amount = tuneOn.load(std::memory_order_relaxed) ? tuneCorrection.load(std::memory_order_relaxed) : 0.0f;
@@ -449,35 +480,27 @@ void TonraDSPKernel::processSubBlock(unsigned long frames, unsigned long startSa
     }
 }
 
-namespace
-{
-float draw()
-{
-    return float(std::rand()) * 4.656612873077393e-10f;
-}
-} // namespace
-
 float TonraDSPKernel::getFineTunedRandomize(std::map<int, float>, int index, float value)
 {
     using namespace TonraParam;
     switch (index)
     {
         case DryWet:
-            return (std::rand() % 3) == 0 ? 100.0f : 30.0f + 70.0f * draw();
+            return (random() % 3) == 0 ? 100.0f : 30.0f + 70.0f * randomUnit();
         case OutputGain:
-            return -3.0f + 3.0f * draw();
+            return -3.0f + 3.0f * randomUnit();
         case PitchShiftingMode:
-            return (std::rand() & 3) != 0 ? 0.0f : 1.0f;
+            return (random() & 3) != 0 ? 0.0f : 1.0f;
         case Pitch:
         case Stereo:
-            return (std::rand() & 1) == 1 ? 0.0f : value;
+            return (random() & 1) == 1 ? 0.0f : value;
         case Fine:
-            return (std::rand() % 6) == 0 ? 1.0f : 0.0f;
+            return (random() % 6) == 0 ? 1.0f : 0.0f;
         case Formant:
         case VibratoAmount:
-            return (std::rand() % 3) == 0 ? value : 0.0f;
+            return (random() % 3) == 0 ? value : 0.0f;
         case UnisonVoiceCount:
-            return (std::rand() % 3) == 0 ? value : 1.0f;
+            return (random() % 3) == 0 ? value : 1.0f;
         default:
             return value;
     }

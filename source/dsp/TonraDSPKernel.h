@@ -25,8 +25,11 @@ namespace tonra
 //
 // Threads:
 // - Constructed and destroyed on the message thread while no audio runs.
-// - init()/setup() run from the processor's prepare, never during process().
-// - process(), clear() and getLatency() run on the audio thread. clear()
+// - init()/setup() run in the processor's prepareToPlay, on whatever thread
+//   the host prepares on, never while process() runs (DSPKernel.h); they
+//   allocate.
+// - process(), clear(), the MIDI handling and getLatency() run on the audio
+//   thread. clear()
 //   brings the DSP back to a fresh instance's state (histories, marks,
 //   grains, the vibrato's phase and envelope, the dry path), so the same
 //   settings and input give the same samples after it.
@@ -41,6 +44,10 @@ namespace tonra
 //   at which the correction reads the pitch), to one reader (the editor's
 //   timer); see PitchFeed.h. pitchFeedRate is the sample rate its times
 //   count in, published by setup().
+// - MIDI: handleMIDIEvent() queues each event for the input sample the next
+//   sub-block starts at (MidiTargets.h); requestMidiPanic() may run on any
+//   thread (an atomic flag, applied at the start of the next block); the
+//   editor reads the MIDI counters (atomics) of midiTargets().
 class TonraDSPKernel : public FilterDSPKernel
 {
 public:
@@ -72,6 +79,15 @@ public:
     // maxBlockFrames.
     void process(unsigned long frameCount, unsigned long startSample, long bus) override;
     void updateParameter(unsigned long index, float value) override;
+    // MIDI notes and pitch bend as the correction's targets (MidiTargets.h);
+    // on the audio thread, before the sub-block the event belongs to.
+    bool acceptsMidi() override { return true; }
+    void handleMIDIEvent(unsigned char* data, long long timeStamp, long long sampleOffset) override;
+    void midiPanic() override;
+    // Any thread: every MIDI note is released at the start of the next block.
+    void requestMidiPanic() { panicRequested.store(true, std::memory_order_release); }
+    // The notes a MIDI part holds, for the editor (its atomics only).
+    MidiTargets& midiTargets() { return shifter.midi(); }
     int getLatency() override;
 
     ParameterBufferList parameterBuffers { TonraParam::Count };
@@ -123,6 +139,10 @@ private:
     std::atomic<int> keyIndex { 0 };
     std::atomic<float> referenceHz { ScaleQuantiser::defaultReference };
     std::atomic<uint32_t> enabledNotes { ScaleQuantiser::allPitchClasses };
+    std::atomic<int> midiMode { 0 };
+    std::atomic<int> midiChannel { 0 };
+    std::atomic<int> midiBendRange { 2 };
+    std::atomic<bool> panicRequested { false };
 
     // Audio-thread copies of what is in force for the current block.
     uint64_t appliedUnisonCount = 1;

@@ -73,7 +73,15 @@ TonraDesign::TonraDesign()
     tuningSection = std::make_unique<Section>(
         std::vector<UIColumn> { { { slot(NoteC, 1.0f), slot(Reference, 1.25f) }, 1.0f } }, "TUNING", Quarvo::green, -1,
         -1, false, true, true);
-    pitchPage = std::make_unique<PitchPage>(graphSection.get(), tunerSection.get(), tuningSection.get(), "PITCH");
+    // MIDI notes as the correction's targets, a strip under the graph: how
+    // they count, the channel, the bend range, then the actions.
+    midiSection = std::make_unique<Section>(
+        std::vector<UIColumn> { { { slot(MidiNotes, 1.0f) }, 1.5f },
+                                { { slot(MidiChannel, 1.0f) }, 0.8f },
+                                { { slot(MidiBendRange, 1.0f) }, 0.6f } },
+        "MIDI", Quarvo::mauve, -1, -1, true, true, true);
+    pitchPage = std::make_unique<PitchPage>(graphSection.get(), tunerSection.get(), tuningSection.get(),
+                                            midiSection.get(), "PITCH");
 
     mutableGroup = std::make_unique<MutableGroup>(PitchShiftingMode, std::vector<std::vector<int>> { { Pitch, Fine, Link }, { FlattenNote } });
     // Detune and spread mean nothing with a single voice.
@@ -128,6 +136,9 @@ std::map<int, ParameterUISettings> TonraDesign::getUiSettings()
         { Humanize, entry("HUMANIZE", ContainerType::Knob) },
         { NaturalVibrato, entry("NATURAL VIBRATO", ContainerType::Knob) },
         { Reference, entry("REFERENCE", ContainerType::Knob) },
+        { MidiNotes, entry("MIDI NOTES", ContainerType::Radio) },
+        { MidiChannel, entry("CHANNEL", ContainerType::DropdownList) },
+        { MidiBendRange, entry("BEND", ContainerType::Knob) },
         // The keyboard shows all twelve switches, and the key's scale.
         { NoteC, ParameterUISettings("NOTES", TonraContainerType::NoteKeyboard,
                                      { NoteCSharp, NoteD, NoteDSharp, NoteE, NoteF, NoteFSharp, NoteG, NoteGSharp, NoteA,

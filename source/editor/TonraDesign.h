@@ -40,7 +40,7 @@ public:
 private:
     std::unique_ptr<juce::XmlElement> appLogo;
     std::unique_ptr<Section> tuneSection, voiceSection, vibratoSection, unisonSection, outputSection;
-    std::unique_ptr<Section> graphSection, tunerSection, tuningSection;
+    std::unique_ptr<Section> graphSection, tunerSection, tuningSection, midiSection;
     std::unique_ptr<Page> page;
     std::unique_ptr<PitchPage> pitchPage;
     std::unique_ptr<MutableGroup> mutableGroup;

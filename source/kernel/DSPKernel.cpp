@@ -5,8 +5,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <ctime>
 
 namespace tonra
 {
@@ -17,12 +18,31 @@ namespace
     std::fprintf(stderr, "DSPKernel: %s\n", message);
     std::abort();
 }
-
-float drawUnit()
-{
-    return float(std::rand()) * 4.656612873077393e-10f; // 2^-31
-}
 } // namespace
+
+DSPKernel::DSPKernel()
+{
+    // A generator of the kernel's own, seeded from the clock and where the
+    // kernel lives: a guest in a host's process leaves the process-wide
+    // generator alone.
+    const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    randomState = (now ^ (uint64_t(reinterpret_cast<uintptr_t>(this)) << 16)) | 1u;
+}
+
+uint32_t DSPKernel::random()
+{
+    // xorshift64*: plenty for choosing settings, and it never touches
+    // anything outside this kernel.
+    randomState ^= randomState >> 12;
+    randomState ^= randomState << 25;
+    randomState ^= randomState >> 27;
+    return uint32_t((randomState * 0x2545F4914F6CDD1DULL) >> 32);
+}
+
+float DSPKernel::randomUnit()
+{
+    return float(random() >> 1) * 4.656612873077393e-10f; // 2^-31
+}
 
 DSPKernel::~DSPKernel()
 {
@@ -71,7 +91,6 @@ void DSPKernel::init(int channels, double rate)
         contractViolation("You should call allocParameters() at the beginning of child constructor and "
                           "initParameters() at the end of child constructor.");
 
-    std::srand((unsigned) std::time(nullptr));
     channelCount = channels;
     sampleRate = double(float(rate));
     const float half = float(rate) * 0.5f;
@@ -156,13 +175,18 @@ float DSPKernel::getParameter(unsigned long index)
     return stored / p->scale;
 }
 
-void DSPKernel::process(unsigned long, unsigned long, long bus)
+void DSPKernel::settleRequests()
 {
     if (jumpRequested.exchange(false, std::memory_order_acq_rel))
         for (auto* p : parameters->dspParameters)
             p->init();
     if (clearRequested.exchange(false, std::memory_order_acq_rel))
         clear();
+}
+
+void DSPKernel::process(unsigned long, unsigned long, long bus)
+{
+    settleRequests();
     if (bus == 0)
         parameters->prepareParameters();
 }
@@ -189,11 +213,11 @@ std::vector<std::pair<Parameter*, float>> DSPKernel::randomize()
         float v;
         if (p->unit == ParameterUnit::OnOff)
         {
-            v = (std::rand() % 1000) > 500 ? 1.0f : 0.0f;
+            v = (random() % 1000) > 500 ? 1.0f : 0.0f;
         }
         else
         {
-            const float r = drawUnit();
+            const float r = randomUnit();
             if (p->curve != nullptr)
                 v = GenericTemplates::map(p->curve, p->minValue, p->maxValue, r);
             else

@@ -16,16 +16,22 @@ namespace tonra
 // processing entry.
 //
 // Threads: constructed and destroyed on the message thread while no audio
-// runs. init(), setup(), process(), clear() and the MIDI handling run on the
-// audio thread (the host's prepareToPlay/processBlock thread). setParameter()
-// may run on any thread: smoothed parameters hand over through their ramper
-// (ParameterRamper.h), NoRamp parameters through updateParameter(), which a
-// concrete kernel implements with atomics or a swapped buffer. requestClear()
-// may run on any thread; the flag is consumed at the start of the next process.
+// runs. init() and setup() run in the processor's prepareToPlay, on whatever
+// thread the host prepares on (often the message thread), never while
+// process() runs; they may allocate. process(), clear() and the MIDI
+// handling run on the audio thread (the host's processBlock), and never
+// allocate. setParameter() may run on any thread: smoothed parameters hand
+// over through their ramper (ParameterRamper.h), NoRamp parameters through
+// updateParameter(), which a concrete kernel implements with atomics.
+// requestClear() may run on any thread; the flag is consumed at the start of
+// the next process, or earlier by settleRequests() (audio thread), which a
+// host block calls before it hands over its MIDI so that a clear asked for
+// before the block does not drop the block's notes. randomize() runs on the
+// message thread.
 class DSPKernel
 {
 public:
-    DSPKernel() = default;
+    DSPKernel();
     virtual ~DSPKernel();
 
     DSPKernel(const DSPKernel&) = delete;
@@ -49,11 +55,17 @@ public:
     float getParameter(unsigned long index);
     ParameterList* getParameters() const { return parameters; }
     void requestClear() { clearRequested.store(true, std::memory_order_release); }
+    // Applies a pending clear and parameter jump now (audio thread).
+    void settleRequests();
     // Every smoothed parameter lands on its latest value at the start of the
     // next process call instead of gliding there: for a restored state, which
     // is a new starting point rather than a move.
     void requestParameterJump() { jumpRequested.store(true, std::memory_order_release); }
     std::vector<std::pair<Parameter*, float>> randomize();
+    // The kernel's own random numbers (randomize() and its hooks draw from
+    // them; the message thread's, like randomize()).
+    uint32_t random();
+    float randomUnit(); // [0, 1)
 
     // Host transport, written by the processor before every block.
     double tempo = 120.0;
@@ -82,5 +94,6 @@ protected:
     bool parametersInit = false;
     std::atomic<bool> clearRequested { false };
     std::atomic<bool> jumpRequested { false };
+    uint64_t randomState = 1;
 };
 } // namespace tonra

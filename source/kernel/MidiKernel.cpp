@@ -131,7 +131,7 @@ void MidiKernel::handleMIDIEvent(unsigned char* data, long long timeStamp, long 
                     break;
                 }
                 case 75:
-                    if (!notes.notesForChannel(uint32_t(c)).empty())
+                    if (notes.countForChannel(uint32_t(c)) > 0)
                     {
                         extraModulation[c] = bipolar(d2);
                         updateChannelExtraModulationState();

@@ -22,26 +22,36 @@ NotesState::NotesState(const float* pitchCurve_, const float* allocationCurve_)
 {
 }
 
+void NotesState::erase(size_t index)
+{
+    std::copy(notes.items.begin() + long(index) + 1, notes.items.begin() + long(notes.count), notes.items.begin() + long(index));
+    --notes.count;
+}
+
 void NotesState::addNote(uint32_t note, uint32_t velocity, uint32_t channel, int64_t auxiliary)
 {
+    if (note > 127)
+        return;
     auxiliary = std::clamp<int64_t>(auxiliary, 0, 8192);
-    notes.erase(std::remove_if(notes.begin(), notes.end(),
-                               [&](const Note& n) {
-                                   return n.note == note && n.velocity == velocity && n.channel == channel
-                                          && n.auxiliary == auxiliary;
-                               }),
-                notes.end());
+    for (size_t i = notes.count; i-- > 0;)
+    {
+        const Note& n = notes.items[i];
+        if (n.note == note && n.velocity == velocity && n.channel == channel && n.auxiliary == auxiliary)
+            erase(i);
+    }
+    if (notes.count == capacity)
+        erase(0); // full: the oldest note gives way
     Note n;
     n.note = note;
     n.velocity = velocity;
     n.channel = channel;
     n.auxiliary = auxiliary;
     n.normalisedPitch = shape((float(note) - 60.0f) / 60.0f, pitchCurve != nullptr ? *pitchCurve : 0.0f);
-    const float allocation = allocationCallback ? allocationCallback(notes.size()) : 0.0f;
+    const float allocation = allocationCallback ? allocationCallback(notes.count) : 0.0f;
     n.allocation = shape(allocation, allocationCurve != nullptr ? *allocationCurve : 0.0f);
     n.stamp = noteIterator.fetch_add(1);
-    notes.push_back(n);
-    heldNoteNumbers.insert(note);
+    notes.items[notes.count++] = n;
+    heldNoteNumbers.set(note);
     changed = true;
 }
 
@@ -54,24 +64,20 @@ void NotesState::removeNote(uint32_t note, bool force)
                 n.releasedWhileSustained = true;
         return;
     }
-    for (auto it = notes.begin(); it != notes.end();)
+    for (size_t i = notes.count; i-- > 0;)
     {
-        if (it->note == note)
+        if (notes.items[i].note != note)
+            continue;
+        const Note erased = notes.items[i];
+        erase(i);
+        if (notes.count == 0)
         {
-            const Note erased = *it;
-            it = notes.erase(it);
-            if (notes.empty())
-            {
-                lastNote = erased.note;
-                lastChannel = erased.channel;
-            }
-        }
-        else
-        {
-            ++it;
+            lastNote = erased.note;
+            lastChannel = erased.channel;
         }
     }
-    heldNoteNumbers.erase(note);
+    if (note < 128)
+        heldNoteNumbers.reset(note);
     changed = true;
 }
 
@@ -80,27 +86,25 @@ void NotesState::setSustainState(bool down)
     sustainDown = down;
     if (down)
         return;
-    std::vector<uint32_t> released;
-    for (const auto& n : notes)
-        if (n.releasedWhileSustained)
-            released.push_back(n.note);
-    for (auto note : released)
-        removeNote(note, false);
+    // Released while the pedal was down: let go now, oldest first.
+    for (size_t i = 0; i < notes.count;)
+    {
+        if (notes.items[i].releasedWhileSustained)
+            removeNote(notes.items[i].note, false);
+        else
+            ++i;
+    }
 }
 
-std::vector<Note> NotesState::notesForChannel(uint32_t channel) const
+size_t NotesState::countForChannel(uint32_t channel) const
 {
-    std::vector<Note> out;
-    for (const auto& n : notes)
-        if (n.channel == channel)
-            out.push_back(n);
-    return out;
+    return size_t(std::count_if(notes.begin(), notes.end(), [channel](const Note& n) { return n.channel == channel; }));
 }
 
 void NotesState::removeAll()
 {
-    notes.clear();
-    heldNoteNumbers.clear();
+    notes.count = 0;
+    heldNoteNumbers.reset();
     sustainDown = false;
     changed = true;
 }

@@ -88,15 +88,28 @@ void ParameterRamper::applyPending()
 
 void ParameterRamper::reset(float v)
 {
+    // An explicit new value: whatever was pending before it is superseded.
+    pending.store(0, std::memory_order_release);
     requestedValue.store(v, std::memory_order_relaxed);
     updateCounter = changeCounter.load(std::memory_order_acquire);
-    init();
+    goal = v;
+    inverseSlope = 0.0f;
+    samplesRemaining = 0;
+    bufferIsConstant = false;
 }
 
 void ParameterRamper::init()
 {
-    pending.store(0, std::memory_order_relaxed);
+    // Land on the newest value published: a request another thread has
+    // just made is taken, never dropped (it may have been published after
+    // requestedValue was read, or before).
+    const uint64_t request = pending.exchange(0, std::memory_order_acq_rel);
     goal = requestedValue.load(std::memory_order_relaxed);
+    if ((request & pendingFlag) != 0)
+    {
+        const uint32_t bits = uint32_t(request & 0xffffffffu);
+        std::memcpy(&goal, &bits, sizeof goal);
+    }
     inverseSlope = 0.0f;
     samplesRemaining = 0;
     bufferIsConstant = false;

@@ -33,6 +33,21 @@ std::string keyIndexToString(int index)
     return names[index];
 }
 
+std::string midiNotesIndexToString(int index)
+{
+    static const char* const names[] = { "Off", "Auto", "Only" };
+    if (index < 0 || index > 2)
+        throw std::out_of_range("MIDI notes");
+    return names[index];
+}
+
+std::string midiChannelToString(int channel)
+{
+    if (channel < 0 || channel > 16)
+        throw std::out_of_range("MIDI channel");
+    return channel == 0 ? "Omni" : std::to_string(channel);
+}
+
 ReferenceParameter::ReferenceParameter(int index_, std::string id_, const ParameterTemplate& t, float defaultValue_)
     : Parameter(index_, std::move(id_), t, defaultValue_, 0)
 {
@@ -111,6 +126,14 @@ TonraParameterList::TonraParameterList() : ParameterList(TonraParam::Count)
     // put back (or taken out) around the corrected note.
     addTemplate(Humanize, "Humanize", makeTemplate(0, 100, U::Percent, NoFlags, 0.01f), 0);
     addTemplate(NaturalVibrato, "NaturalVibrato", makeTemplate(-100, 100, U::Percent, NoFlags, 0.01f), 0);
+
+    // MIDI notes as the correction's targets: off, while any is held, or
+    // always; the channel listened to; the pitch bend's swing.
+    addTemplate(MidiNotes, "MidiNotes",
+                makeTemplate(0, 2, U::Integer, NoRamp | NamedInteger, 1, nullptr, nullptr, midiNotesIndexToString), 0);
+    addTemplate(MidiChannel, "MidiChannel",
+                makeTemplate(0, 16, U::Integer, NoRamp | NamedInteger, 1, nullptr, nullptr, midiChannelToString), 0);
+    addTemplate(MidiBendRange, "MidiBendRange", makeTemplate(0, 12, U::Integer, NoRamp, 1), 2);
 }
 
 std::vector<uint64_t> TonraParameterList::getFavourites()
@@ -124,7 +147,8 @@ std::vector<uint64_t> TonraParameterList::getUnrandomizable()
     // So do the two that shape the correction, like its speed.
     std::vector<uint64_t> kept { TonraParam::Key,            TonraParam::Scale,           TonraParam::TuneState,
                                  TonraParam::TuneCorrection, TonraParam::CorrectionSpeed, TonraParam::RealTime,
-                                 TonraParam::Reference,      TonraParam::Humanize,        TonraParam::NaturalVibrato };
+                                 TonraParam::Reference,      TonraParam::Humanize,        TonraParam::NaturalVibrato,
+                                 TonraParam::MidiNotes,      TonraParam::MidiChannel,     TonraParam::MidiBendRange };
     for (int pc = 0; pc < 12; ++pc)
         kept.push_back((uint64_t) TonraParam::noteSwitch(pc));
     return kept;

@@ -52,7 +52,11 @@ enum Index : int
     // notes and the singer's own vibrato.
     Humanize = 34,
     NaturalVibrato = 35,
-    Count = 36
+    // Then where the notes come from: MIDI.
+    MidiNotes = 36,
+    MidiChannel = 37,
+    MidiBendRange = 38,
+    Count = 39
 };
 
 // The switch of pitch class pc (0 = C ... 11 = B).
@@ -65,6 +69,8 @@ constexpr int noteSwitch(int pitchClass)
 std::string shiftingModeIndexToString(int index);
 std::string scaleIndexToString(int index);
 std::string keyIndexToString(int index);
+std::string midiNotesIndexToString(int index);
+std::string midiChannelToString(int channel);
 
 // The reference pitch's text: A4 in hertz with one decimal, "440.0Hz".
 class ReferenceParameter : public Parameter

@@ -270,6 +270,8 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         midi.clear();
         return;
     }
+    // A reset asked for before this block happens before its MIDI arrives.
+    kernel->settleRequests();
 
     // Cut the block at note events so that they land on their own sample.
     // Nothing here grows: the sub-block list and each sub-block's messages

@@ -72,7 +72,7 @@ public:
 
     // juce::AudioProcessor
     const juce::String getName() const override { return JucePlugin_Name; }
-    bool acceptsMidi() const override { return false; }
+    bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     bool supportsMPE() const override { return false; }

@@ -55,6 +55,8 @@ TEST_F(EditorFixture, EveryParameterHasOneControlOfItsKindInOneSection)
         { Reference, Kind::Knob },        { NoteC, Kind::Keyboard },
         // The correction's style, in TUNE.
         { Humanize, Kind::Knob },         { NaturalVibrato, Kind::Knob },
+        // MIDI, on the pitch page.
+        { MidiNotes, Kind::Radio },       { MidiChannel, Kind::List },      { MidiBendRange, Kind::Knob },
     };
     ASSERT_EQ(editor->getContainers().size(), expected.size());
     for (const auto& [index, kind] : expected)

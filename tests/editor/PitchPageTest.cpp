@@ -75,7 +75,7 @@ TEST_F(PitchPageEditor, TwoPagesChosenByTheSelector)
     EXPECT_EQ(editor->getPageSelector().getSelected(), 1);
 }
 
-TEST_F(PitchPageEditor, GraphLeftTunersAndTuningRightAtEverySize)
+TEST_F(PitchPageEditor, GraphAndMidiLeftTunersAndTuningRightAtEverySize)
 {
     for (const auto size : { juce::Point<int>(1100, 590), juce::Point<int>(550, 295), juce::Point<int>(1320, 708) })
     {
@@ -83,17 +83,51 @@ TEST_F(PitchPageEditor, GraphLeftTunersAndTuningRightAtEverySize)
         const auto pageBounds = page().getBounds();
         EXPECT_EQ(pageBounds, editor->getDesign()->uiStack[0]->getBounds());
         const auto& sections = page().getSections();
-        ASSERT_EQ(sections.size(), 3u);
+        ASSERT_EQ(sections.size(), 4u);
         const auto graph = sections[0].section->getBounds();
         const auto tuner = sections[1].section->getBounds();
         const auto tuning = sections[2].section->getBounds();
+        const auto midi = sections[3].section->getBounds();
         EXPECT_EQ(graph.getPosition(), juce::Point<int>(0, 0));
         EXPECT_NEAR(graph.getWidth(), pageBounds.getWidth() * 0.75, 1.0);
-        EXPECT_EQ(graph.getHeight(), pageBounds.getHeight());
-        EXPECT_EQ(tuner.getX(), graph.getRight());
-        EXPECT_EQ(tuner.getRight(), pageBounds.getWidth());
+        EXPECT_NEAR(graph.getHeight(), pageBounds.getHeight() * 0.81, 1.0);
+        EXPECT_EQ(midi.getX(), 0);
+        EXPECT_EQ(midi.getY(), graph.getBottom());
+        EXPECT_EQ(midi.getWidth(), graph.getWidth());
+        EXPECT_EQ(midi.getBottom(), pageBounds.getHeight());
+        for (const auto& right : { tuner, tuning })
+        {
+            EXPECT_EQ(right.getX(), graph.getRight());
+            EXPECT_EQ(right.getRight(), pageBounds.getWidth());
+        }
+        EXPECT_EQ(tuner.getY(), 0);
         EXPECT_EQ(tuning.getY(), tuner.getBottom());
         EXPECT_EQ(tuning.getBottom(), pageBounds.getHeight());
+
+        // The MIDI controls side by side, then LEARN, PANIC and FIND KEY,
+        // all inside the strip.
+        auto& panel = page().getMidiPanel();
+        EXPECT_EQ(panel.getParentComponent(), sections[3].section);
+        int right = 0;
+        for (int index : { MidiNotes, MidiChannel, MidiBendRange })
+        {
+            auto* c = editor->getContainer(index);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->getParentComponent(), sections[3].section) << index;
+            EXPECT_GE(c->getX(), right - 1) << index << " at " << size.x;
+            EXPECT_LE(c->getBottom(), midi.getHeight() + 1) << index << " at " << size.x;
+            EXPECT_GT(c->getHeight(), midi.getHeight() / 2) << index << " at " << size.x;
+            right = c->getRight();
+        }
+        EXPECT_LE(right, panel.getX() + 1);
+        EXPECT_LE(panel.getRight(), midi.getWidth());
+        EXPECT_LE(panel.getBottom(), midi.getHeight());
+        for (auto* b : { &panel.getLearnButton(), &panel.getFindKeyButton(), &panel.getPanicButton() })
+        {
+            EXPECT_TRUE(panel.getLocalBounds().contains(b->getBounds())) << b->getButtonText();
+            EXPECT_GT(b->getWidth(), 3 * b->getHeight()) << b->getButtonText() << " at " << size.x;
+            EXPECT_GT(b->getHeight(), midi.getHeight() / 4) << b->getButtonText() << " at " << size.x;
+        }
 
         // The graph fills its section below the title, its plot right of the names.
         auto& g = page().getGraph();

@@ -63,7 +63,7 @@ TEST_P(HostedPlugin, NameAndBuses)
     EXPECT_EQ(plugin->getBusCount(false), 1);
     EXPECT_EQ(plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
-    EXPECT_FALSE(plugin->acceptsMidi());
+    EXPECT_TRUE(plugin->acceptsMidi()); // MIDI notes as the correction's targets
     EXPECT_FALSE(plugin->producesMidi());
 }
 
@@ -102,9 +102,15 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, 
 
 int countOwnParameters(juce::AudioPluginInstance& plugin)
 {
+    // A VST3 host also lists the bypass switch and, as the plug-in takes
+    // MIDI, one stand-in per channel and controller (VST3 delivers pitch bend
+    // and controllers as parameters); neither is ours.
     int n = 0;
     for (auto* p : plugin.getParameters())
-        n += p->getName(100) != "Bypass" ? 1 : 0;
+    {
+        const auto name = p->getName(100);
+        n += name != "Bypass" && !name.startsWith("MIDI CC ") ? 1 : 0;
+    }
     return n;
 }
 
@@ -164,8 +170,8 @@ TEST_P(HostedPlugin, TheFirst21AsBeforeThenTheLaterOnes)
                                 "RealTime",   "Reference",         "NoteC",       "NoteCSharp", "NoteD",
                                 "NoteDSharp", "NoteE",             "NoteF",       "NoteFSharp", "NoteG",
                                 "NoteGSharp", "NoteA",             "NoteASharp",  "NoteB",      "Humanize",
-                                "NaturalVibrato" };
-    ASSERT_EQ(countOwnParameters(*plugin), 36);
+                                "NaturalVibrato", "MidiNotes",     "MidiChannel", "MidiBendRange" };
+    ASSERT_EQ(countOwnParameters(*plugin), 39);
     const auto& params = plugin->getParameters();
     int position = 0;
     for (const char* id : ids)

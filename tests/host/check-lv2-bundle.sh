@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The LV2 bundle's description must be valid Turtle that lilv-based hosts
 # accept: every file parses, the plug-in is named by an absolute https URI, and
-# the 36 parameters are declared in the host order (the 21 of version 1.0.5
+# the 39 parameters are declared in the host order (the 21 of version 1.0.5
 # first, then the reference pitch, the twelve note switches, Humanize and
-# NaturalVibrato).
+# NaturalVibrato, the MIDI settings), and MIDI comes in through the atom
+# input.
 set -euo pipefail
 bundle="$1"
 uri="$2"
@@ -24,7 +25,7 @@ grep -q "<$uri>" "$bundle/manifest.ttl" || { echo "manifest does not name <$uri>
 
 expected="TuneState TuneCorrection Scale Key CorrectionSpeed VibratoAttack VibratoSpeed VibratoAmount PitchShiftingMode Formant Pitch Fine FlattenNote Link Stereo UnisonVoiceCount UnisonDetune UnisonStereo OutputGain DryWet RealTime"
 expected="$expected Reference NoteC NoteCSharp NoteD NoteDSharp NoteE NoteF NoteFSharp NoteG NoteGSharp NoteA NoteASharp NoteB"
-expected="$expected Humanize NaturalVibrato"
+expected="$expected Humanize NaturalVibrato MidiNotes MidiChannel MidiBendRange"
 found=$(cat "${files[@]}" | grep -oE 'rdfs:label "[A-Za-z]+"' | sed -E 's/rdfs:label "([A-Za-z]+)"/\1/' | awk '!seen[$0]++' \
         | grep -xE "$(echo "$expected" | tr ' ' '|')" | tr '\n' ' ' | sed 's/ $//')
 if [[ "$found" != "$expected" ]]; then
@@ -32,4 +33,6 @@ if [[ "$found" != "$expected" ]]; then
     echo "expected:            $expected"
     exit 1
 fi
+# MIDI notes are the correction's targets: the atom input carries MIDI.
+tr "\n" " " < "$bundle/dsp.ttl" | grep -q "atom:supports[^;]*midi:MidiEvent" || { echo "the atom input does not take MIDI events"; exit 1; }
 echo "LV2 bundle OK: ${#files[@]} Turtle files, <$uri>, $(echo "$expected" | wc -w) parameters in order"

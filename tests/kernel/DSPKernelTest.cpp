@@ -149,7 +149,7 @@ TEST(MidiKernel, InstrumentKernelTracksNotesAndControllers)
     k.handleMIDIEvent(on, 0, 0);
     k.handleMIDIEvent(on2, 0, 0);
     ASSERT_EQ(k.notes.notes.size(), 2u);
-    EXPECT_EQ(k.notes.notesForChannel(1).size(), 1u);
+    EXPECT_EQ(k.notes.countForChannel(1), 1u);
 
     unsigned char sustain[3] = { 0xB0, 64, 127 };
     unsigned char off[3] = { 0x80, 64, 0 };

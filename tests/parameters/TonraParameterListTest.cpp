@@ -25,7 +25,9 @@ TEST(TonraParameterList, HostOrderIsTheOrderOfAddition)
                                                 "NoteG",            "NoteGSharp",     "NoteA",        "NoteASharp",
                                                 "NoteB",
                                                 // and after the note switches
-                                                "Humanize",         "NaturalVibrato" };
+                                                "Humanize",         "NaturalVibrato",
+                                                // and where the notes come from
+                                                "MidiNotes",        "MidiChannel",    "MidiBendRange" };
     ASSERT_EQ(list.dspParameters.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -92,6 +94,30 @@ TEST(TonraParameterList, HumanizeAndNaturalVibrato)
     EXPECT_EQ(natural->stringFromValue(100.0f), "100%");
 }
 
+TEST(TonraParameterList, MidiSettings)
+{
+    TonraParameterList list;
+    struct Text
+    {
+        int index;
+        float value;
+        const char* text;
+    };
+    for (auto t : { Text { TonraParam::MidiNotes, 0, "Off" }, Text { TonraParam::MidiNotes, 1, "Auto" },
+                    Text { TonraParam::MidiNotes, 2, "Only" }, Text { TonraParam::MidiChannel, 0, "Omni" },
+                    Text { TonraParam::MidiChannel, 1, "1" }, Text { TonraParam::MidiChannel, 16, "16" },
+                    Text { TonraParam::MidiBendRange, 2, "2" }, Text { TonraParam::MidiBendRange, 12, "12" } })
+    {
+        auto* p = list.getDSPParameter((unsigned long) t.index);
+        EXPECT_EQ(p->stringFromValue(t.value), t.text) << p->id;
+        EXPECT_TRUE(p->hasFlag(NoRamp)) << p->id;
+    }
+    EXPECT_EQ(list.getDSPParameter(TonraParam::MidiNotes)->defaultValue, 0.0f);
+    EXPECT_EQ(list.getDSPParameter(TonraParam::MidiChannel)->defaultValue, 0.0f);
+    EXPECT_EQ(list.getDSPParameter(TonraParam::MidiBendRange)->defaultValue, 2.0f);
+    EXPECT_EQ(list.getDSPParameter(TonraParam::MidiBendRange)->maxValue, 12.0f);
+}
+
 TEST(TonraParameterList, DefaultTexts)
 {
     TonraParameterList list;
@@ -115,9 +141,11 @@ TEST(TonraParameterList, FavouritesAndUnrandomizable)
     TonraParameterList list;
     EXPECT_EQ(list.getFavourites(), (std::vector<uint64_t> { 4, 7, 9, 0 }));
     // Key, Scale, TuneState, TuneCorrection, CorrectionSpeed, RealTime, the
-    // reference, Humanize, NaturalVibrato, then the twelve note switches.
+    // reference, Humanize, NaturalVibrato, the MIDI settings, then the twelve
+    // note switches.
     EXPECT_EQ(list.getUnrandomizable(),
-              (std::vector<uint64_t> { 19, 18, 16, 17, 20, 2, 21, 34, 35, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33 }));
+              (std::vector<uint64_t> { 19, 18, 16, 17, 20, 2, 21, 34, 35, 36, 37, 38, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                       31, 32, 33 }));
     EXPECT_TRUE(list.displayModulations());
 }
 

@@ -72,6 +72,9 @@ TEST_F(ParserFixture, WritesTheStoredLayoutByteForByte)
     EXPECT_EQ(withoutLaterDefaults(document->toString(), &added), juce::String(chipmunkFile));
     EXPECT_EQ(added, TonraParam::Count - TonraParam::Reference);
     EXPECT_TRUE(document->toString().contains("    <key>Link</key>\r\n    <real>1</real>\r\n"
+                                              "    <key>MidiBendRange</key>\r\n    <real>2</real>\r\n"
+                                              "    <key>MidiChannel</key>\r\n    <string>Omni</string>\r\n"
+                                              "    <key>MidiNotes</key>\r\n    <string>Off</string>\r\n"
                                               "    <key>NaturalVibrato</key>\r\n    <real>0</real>\r\n"
                                               "    <key>NoteA</key>\r\n    <real>1</real>\r\n"));
     EXPECT_EQ(factoryFileText("Chipmunk.tnprs"), juce::String(chipmunkFile));

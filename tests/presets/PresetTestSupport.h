@@ -183,8 +183,9 @@ inline void writeFile(const juce::File& file, const juce::String& text)
 }
 
 // A preset file's text without the entries of the parameters added after
-// the first 21 (the reference pitch and the note switches) at their
-// defaults; `removed` counts the entries taken out.
+// the first 21 (the reference pitch, the note switches, Humanize and
+// NaturalVibrato, the MIDI settings) at their defaults; `removed` counts the
+// entries taken out.
 inline juce::String withoutLaterDefaults(juce::String text, int* removed = nullptr)
 {
     TonraParameterList list;
@@ -192,8 +193,11 @@ inline juce::String withoutLaterDefaults(juce::String text, int* removed = nullp
     for (int index = TonraParam::Reference; index < TonraParam::Count; ++index)
     {
         const auto* p = list.getDSPParameter(index);
-        const juce::String entry = "    <key>" + juce::String(p->id) + "</key>\r\n    <real>"
-                                   + juce::String(p->defaultValue, 0) + "</real>\r\n";
+        // Named choices are written as their names, the rest as numbers.
+        const juce::String value = p->hasFlag(NamedInteger)
+                                       ? "<string>" + juce::String(p->stringFromValue(p->defaultValue)) + "</string>"
+                                       : "<real>" + juce::String(p->defaultValue, 0) + "</real>";
+        const juce::String entry = "    <key>" + juce::String(p->id) + "</key>\r\n    " + value + "\r\n";
         if (text.contains(entry))
         {
             text = text.replace(entry, "");

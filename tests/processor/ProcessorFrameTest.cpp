@@ -193,7 +193,7 @@ TEST(ProcessorFrame, HostFacingSettings)
 {
     auto processor = std::unique_ptr<TonraProcessor>(TonraProcessor::create());
     EXPECT_EQ(processor->getName(), "QUARVO Tonra");
-    EXPECT_FALSE(processor->acceptsMidi());
+    EXPECT_TRUE(processor->acceptsMidi()); // MIDI notes as the correction's targets
     EXPECT_FALSE(processor->producesMidi());
     EXPECT_FALSE(processor->isMidiEffect());
     EXPECT_FALSE(processor->supportsMPE());

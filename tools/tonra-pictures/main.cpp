@@ -161,7 +161,7 @@ juce::Image editorPicture(int width, int height, const std::function<void(TonraP
 // with D and F switched off: notes sung a little off, glides, vibrato and
 // two pauses; the output pulled to the nearest note left, as the correction
 // does at 20 ms.
-void feedSungPhrase(TonraProcessor& processor, float reference)
+void feedSungPhrase(TonraProcessor& processor, float reference, uint64_t startSample = 0)
 {
     auto* kernel = dynamic_cast<TonraDSPKernel*>(processor.getKernel());
     if (kernel == nullptr)
@@ -194,7 +194,7 @@ void feedSungPhrase(TonraProcessor& processor, float reference)
         const auto& p = phrase[part];
         const double x = (t - start) / (p.until - start);
         PitchFeed::Point point;
-        point.time = uint64_t(t * rate);
+        point.time = startSample + uint64_t(t * rate);
         double period = rate / 220.0;
         if (p.from >= 0.0)
         {
@@ -235,6 +235,29 @@ void showPitchPage(TonraProcessor& p, TonraEditor& e, float reference)
     setHostValue(p, TonraParam::noteSwitch(5), 0);
     e.onPageSelected(1);
     feedSungPhrase(p, reference);
+}
+
+// The pitch page with MIDI notes in use: A, C and E held on a keyboard,
+// LEARN on, after a sung phrase whose key FIND KEY proposes.
+void showPitchPageWithMidi(TonraProcessor& p, TonraEditor& e)
+{
+    setHostValue(p, TonraParam::MidiNotes, 1);
+    setHostValue(p, TonraParam::Key, 9);
+    setHostValue(p, TonraParam::Scale, 2);
+    e.onPageSelected(1);
+    juce::AudioBuffer<float> buffer(2, 512);
+    int blocks = 0;
+    for (; blocks < 8; ++blocks)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (blocks == 0)
+            for (int note : { 57, 60, 64 })
+                midi.addEvent(juce::MidiMessage::noteOn(1, note, 0.8f), 0);
+        p.processBlock(buffer, midi);
+    }
+    e.setLearning(true);
+    feedSungPhrase(p, 440.0f, uint64_t(blocks * 512));
 }
 
 Preset* firstFactoryPreset(PresetManager& library)
@@ -397,6 +420,7 @@ int main(int argc, char** argv)
               [](TonraProcessor& p, TonraEditor& e) { showPitchPage(p, e, 440.0f); } },
             { "pitch-view-largest.png", 1320, 708,
               [](TonraProcessor& p, TonraEditor& e) { showPitchPage(p, e, 432.0f); } },
+            { "pitch-view-midi.png", 1100, 590, [](TonraProcessor& p, TonraEditor& e) { showPitchPageWithMidi(p, e); } },
         };
         for (const auto& state : states)
         {

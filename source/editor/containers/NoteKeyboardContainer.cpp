@@ -199,6 +199,14 @@ void NoteKeyboardContainer::mouseDown(const juce::MouseEvent& e)
     toggle(keyAt(e.position));
 }
 
+void NoteKeyboardContainer::setHeldClasses(uint32_t classes)
+{
+    if (classes == held)
+        return;
+    held = classes;
+    repaint();
+}
+
 void NoteKeyboardContainer::paint(juce::Graphics& g)
 {
     UIContainer::paint(g);
@@ -225,6 +233,13 @@ void NoteKeyboardContainer::paint(juce::Graphics& g)
         g.fillRect(r);
         g.setColour(juce::Colours::white.withAlpha(0.45f * alpha));
         g.drawRect(r, line);
+        if (isHeld(pc))
+        {
+            // Held by MIDI: a bar of the MIDI colour across the top of the key.
+            g.setColour(heldColour.withMultipliedAlpha(alpha));
+            g.fillRect(r.withHeight(std::max(3.0f, r.getHeight() * 0.18f)));
+            g.drawRect(r, line * 2.0f);
+        }
 
         if (!lit)
         {

@@ -38,6 +38,11 @@ public:
     juce::Rectangle<float> getKeyBounds(int pitchClass) const;
     // Switches a key as a click does.
     void toggle(int pitchClass);
+    // The pitch classes MIDI holds (bit 0 is C), lit on the keys
+    // (message thread).
+    void setHeldClasses(uint32_t classes);
+    bool isHeld(int pitchClass) const { return (held >> pitchClass) & 1u; }
+    juce::Colour heldColour { 0xFF977BE4 };
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -58,6 +63,7 @@ private:
     std::atomic<int> key { 0 };
     std::atomic<int> scale { 1 };
     std::atomic<bool> pendingUpdate { true };
+    uint32_t held = 0;
 
     std::array<bool, 12> shownOn {};
     ScaleQuantiser shown;

@@ -50,14 +50,16 @@ void Page::resized()
 
 PageSelector::PageSelector(PageSelectorDelegate* delegate_) : delegate(delegate_)
 {
+    // The chosen page's button filled off-white with dark text, the others
+    // only outlined, with dimmed text: a tinted fill read as chosen too.
     lookAndFeel.customColours = true;
     lookAndFeel.colours[0] = Quarvo::background;
-    lookAndFeel.colours[1] = juce::Colours::white;
+    lookAndFeel.colours[1] = juce::Colours::white.withAlpha(0.55f);
     lookAndFeel.colours[2] = Quarvo::white;
-    lookAndFeel.colours[3] = Quarvo::blue;
+    lookAndFeel.colours[3] = juce::Colours::white.withAlpha(0.18f);
     lookAndFeel.forceSquare = false;
-    lookAndFeel.drawOutline = false;
-    lookAndFeel.drawGradient = true;
+    lookAndFeel.drawOutline = true;
+    lookAndFeel.drawGradient = false;
     lookAndFeel.largeText = true;
 }
 

@@ -52,7 +52,7 @@ private:
     PageSelectorDelegate* delegate;
     std::vector<std::unique_ptr<juce::ToggleButton>> buttons;
     // The chosen page's button is filled off-white with dark text; the others
-    // show a faint blue gradient with white text.
+    // are only outlined, with dimmed text.
     ButtonLookAndFeel lookAndFeel;
 };
 } // namespace tonra

@@ -140,9 +140,13 @@ void Section::setContent(juce::Component* c)
     if (content != nullptr)
         removeChildComponent(content);
     content = c;
+    // Withdrawing the content lays nothing out: it happens as the editor
+    // closes, when the section's controls may already be gone.
     if (content != nullptr)
+    {
         addAndMakeVisible(content);
-    resized();
+        resized();
+    }
 }
 
 void Section::resized()
@@ -171,12 +175,24 @@ void Section::resized()
     if (led != nullptr)
         led->setBounds((int) (getWidth() - titleHeight), contentBounds.getY(), (int) titleHeight, (int) titleHeight);
     if (content != nullptr)
-        content->setBounds(contentBounds.withTrimmedTop((int) titleHeight));
+    {
+        auto area = contentBounds.withTrimmedTop((int) titleHeight);
+        if (contentShare > 0.0f)
+            area = area.removeFromRight((int) std::round(float(area.getWidth()) * contentShare));
+        content->setBounds(area);
+    }
     displayControls();
 }
 
 void Section::displayControls()
 {
+    // Laid out once every control is in place (a content may be set, and
+    // the section sized, before the builder adds them).
+    for (const auto& column : columns)
+        for (const auto& slot : column.parameters)
+            if (controls.count(slot.index) == 0)
+                return;
+
     float maxRows = 0.0f;
     float totalWidth = 0.0f;
     for (const auto& column : columns)
@@ -191,8 +207,9 @@ void Section::displayControls()
     if (maxRows <= 0.0f || totalWidth <= 0.0f)
         return;
 
+    const float beside = contentBounds.getWidth() * (content != nullptr ? 1.0f - contentShare : 1.0f);
     const float unitH = (contentBounds.getHeight() - titleHeight) / maxRows;
-    const float unitW = contentBounds.getWidth() / totalWidth;
+    const float unitW = beside / totalWidth;
     float colX = 0.0f;
     for (const auto& column : columns)
     {

@@ -34,6 +34,9 @@ public:
     // area below the title; not owned. The section's columns, if any, share
     // that area with it.
     void setContent(juce::Component* content);
+    // With a share above 0, the content takes that share of the width at
+    // the right, and the columns the rest beside it.
+    void setContentShare(float share) { contentShare = share; }
 
     juce::Colour getColour() const { return colour; }
     ParameterGroup* getGroup() const { return group.get(); }
@@ -65,5 +68,6 @@ private:
     OnOffContainer* stateButton = nullptr;
     UIContainer* led = nullptr;
     juce::Component* content = nullptr;
+    float contentShare = 0.0f;
 };
 } // namespace tonra

@@ -48,6 +48,15 @@ void PitchGraph::setTuning(const ScaleQuantiser& t)
     needsFullDraw = true;
 }
 
+void PitchGraph::setHeldClasses(uint32_t classes)
+{
+    if (classes == heldClasses)
+        return;
+    heldClasses = classes;
+    needsBackground = true;
+    needsFullDraw = true;
+}
+
 void PitchGraph::setSampleRate(double rate)
 {
     if (rate == sampleRate)
@@ -176,6 +185,14 @@ void PitchGraph::drawBackground()
             g.setColour(juce::Colours::white.withAlpha(0.07f));
         }
         g.fillRect(juce::Rectangle<float>(float(plot.getX()), float(plot.getY()) + y - line * 0.5f, float(plot.getWidth()), line));
+        // A note MIDI holds: its row edged in the MIDI colour.
+        if ((heldClasses >> pc) & 1u)
+        {
+            g.setColour(heldColour.withAlpha(0.3f));
+            g.fillRect(juce::Rectangle<float>(float(plot.getX()), top, float(plot.getWidth()), rowHeight));
+            g.setColour(heldColour);
+            g.fillRect(juce::Rectangle<float>(float(plot.getX()), top, line * 4.0f, rowHeight));
+        }
 
         if ((step == 1 || (row - lowRow) % step == 0) && rowHeight * float(step) >= smallest)
         {

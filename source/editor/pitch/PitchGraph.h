@@ -32,6 +32,9 @@ public:
     PitchGraph();
 
     void setTuning(const ScaleQuantiser& tuning);
+    // The pitch classes MIDI holds (bit 0 is C), whose rows are marked.
+    void setHeldClasses(uint32_t classes);
+    uint32_t getHeldClasses() const { return heldClasses; }
     const ScaleQuantiser& getTuning() const { return tuning; }
     void setSampleRate(double rate);
     // Draws what reached the history since the last call and repaints the
@@ -48,6 +51,7 @@ public:
     juce::Colour inputColour { 0xFFFFA600 };
     juce::Colour outputColour { 0xFF00B8F8 };
     juce::Colour rowColour { 0xFF54BD61 };
+    juce::Colour heldColour { 0xFF977BE4 };
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -77,6 +81,7 @@ private:
     int64_t columnOf(uint64_t time) const;
 
     ScaleQuantiser tuning;
+    uint32_t heldClasses = 0;
     double sampleRate = 0.0;
     double columnsPerSample = 0.0;
     juce::Rectangle<int> gutter, plot;

@@ -21,13 +21,19 @@ bool voiced(float note)
 }
 } // namespace
 
-PitchPage::PitchPage(Section* graphSection_, Section* tunerSection_, Section* tuningSection_, std::string name_)
-    : Page({ { graphSection_, 6.0f, 0, 1.0f, 0 }, { tunerSection_, 2.0f, 0, 0.4f, 0 }, { tuningSection_, 2.0f, 1, 0.6f, 1 } },
+PitchPage::PitchPage(Section* graphSection_, Section* tunerSection_, Section* tuningSection_, Section* midiSection_,
+                     std::string name_)
+    : Page({ { graphSection_, 6.0f, 0, 0.8f, 0 },
+             { tunerSection_, 2.0f, 0, 0.4f, 0 },
+             { tuningSection_, 2.0f, 1, 0.6f, 1 },
+             { midiSection_, 6.0f, 2, 0.2f, 0 } },
            std::move(name_)),
       graphSection(graphSection_),
       tunerSection(tunerSection_),
       tuningSection(tuningSection_),
+      midiSection(midiSection_),
       tuners(Quarvo::orange, Quarvo::blue),
+      midiPanel(midiSection_->getColour()),
       incoming(PitchFeed::defaultCapacity)
 {
     graph.inputColour = Quarvo::orange;
@@ -35,25 +41,39 @@ PitchPage::PitchPage(Section* graphSection_, Section* tunerSection_, Section* tu
     graph.rowColour = Quarvo::green;
     graphSection->setContent(&graph);
     tunerSection->setContent(&tuners);
+    midiSection->setContent(&midiPanel);
+    midiSection->setContentShare(0.4f);
 }
 
 PitchPage::~PitchPage()
 {
     graphSection->setContent(nullptr);
     tunerSection->setContent(nullptr);
+    midiSection->setContent(nullptr);
 }
 
 void PitchPage::resized()
 {
-    // The graph takes the left three quarters at full height; the tuners
-    // and the tuning section share the right quarter.
+    // The graph takes the left three quarters, the MIDI section a strip
+    // under it; the tuners and the tuning section share the right quarter.
     const int w = getWidth();
     const int h = getHeight();
     const int left = w * 3 / 4;
+    const int graphHeight = (int) std::round(h * 0.81f);
     const int top = (int) std::round(h * 0.4f);
-    graphSection->setBounds(0, 0, left, h);
+    graphSection->setBounds(0, 0, left, graphHeight);
+    midiSection->setBounds(0, graphHeight, left, h - graphHeight);
     tunerSection->setBounds(left, 0, w - left, top);
     tuningSection->setBounds(left, top, w - left, h - top);
+}
+
+void PitchPage::setHeldNotes(uint32_t classes)
+{
+    if (classes == graph.getHeldClasses())
+        return;
+    graph.setHeldClasses(classes);
+    if (isVisible())
+        graph.advance(history);
 }
 
 void PitchPage::visibilityChanged()
@@ -85,6 +105,16 @@ void PitchPage::refresh(PitchFeed& feed, const Tuning& t, double sampleRate)
     const size_t count = feed.read(incoming.data(), incoming.size());
     history.append(incoming.data(), count);
     applyTuning(t);
+    if (sampleRate > 0.0)
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto& p = incoming[i];
+            if (p.time < keyTime)
+                keyFinder.clear(); // the plug-in was reset: what is heard from now on
+            keyTime = p.time;
+            keyFinder.point(double(p.time) / sampleRate,
+                            voiced(p.inputNote) ? p.inputNote - quantiser.referenceOffset() : -1.0f);
+        }
     graph.setSampleRate(sampleRate);
     if (!isVisible())
         return;

@@ -100,4 +100,49 @@ TEST(KernelAllocations, NoneInThePitchFeed)
     EXPECT_EQ(allocationCount() - before, 0);
     EXPECT_GT(feed.dropped(), 0u); // the ring was overrun, and still nothing was allocated
 }
+
+TEST(KernelAllocations, NoneUnderABurstOfMidi)
+{
+    // 10,000 MIDI events before every block (notes, the pedal, bends, all
+    // notes off, system bytes and garbage among them), MIDI notes in
+    // charge: the notes state never touches the heap.
+    TonraDSPKernel kernel;
+    kernel.init(2, 48000.0);
+    kernel.setParameter(TuneState, 1);
+    kernel.setParameter(MidiNotes, 1);
+    kernel.setup();
+    SyntheticVoice v;
+    v.sustain(57.3, 0.5).glide(57.3, 64.4, 0.2).sustain(64.4, 0.5);
+    const std::vector<float> voice = v.render(48000.0);
+    std::vector<float> left(512), right(512);
+    BufferList bus;
+    bus.channels[0] = left.data();
+    bus.channels[1] = right.data();
+    const std::vector<BufferList*> buses { &bus };
+    kernel.setBuffers(buses, buses);
+
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const uint8_t kinds[] = { 0x80, 0x90, 0xB0, 0xE0, 0xC0, 0xF0 };
+    size_t pos = 0;
+    const long before = allocationCount();
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int e = 0; e < 10000; ++e)
+        {
+            unsigned char data[3] = { uint8_t(kinds[size_t(e) % 6] | (byte(rng) & 0x0F)), uint8_t(byte(rng) & 0x7F),
+                                      uint8_t(byte(rng)) };
+            if (e % 97 == 0)
+                data[0] = uint8_t(byte(rng)); // anything at all
+            kernel.handleMIDIEvent(data, 0, 0);
+        }
+        if (block % 10 == 5)
+            kernel.requestMidiPanic();
+        for (size_t i = 0; i < left.size(); ++i, ++pos)
+            left[i] = right[i] = voice[pos % voice.size()];
+        kernel.process((unsigned long) left.size(), 0, 0);
+    }
+    EXPECT_EQ(allocationCount() - before, 0);
+    EXPECT_GT(kernel.midiTargets().noteOns.load(), 10000u); // the events went in
+}
 } // namespace
