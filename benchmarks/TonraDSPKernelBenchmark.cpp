@@ -116,6 +116,50 @@ void BM_RealTime(benchmark::State& state)
 }
 BENCHMARK(BM_RealTime);
 
+// Correction to the scale against correction to MIDI notes: the note
+// choice reads held notes instead of the scale, and a melody's notes
+// arrive every quarter of a second.
+void BM_ScaleCorrection(benchmark::State& state)
+{
+    Rig rig(48000.0, 512, voice48k());
+    rig.kernel.setParameter(TuneState, 1);
+    run(state, rig, 48000.0);
+}
+BENCHMARK(BM_ScaleCorrection);
+
+void BM_MidiCorrection(benchmark::State& state)
+{
+    Rig rig(48000.0, 512, voice48k());
+    rig.kernel.setParameter(TuneState, 1);
+    rig.kernel.setParameter(MidiNotes, 2);
+    const unsigned char melody[] = { 60, 64, 67, 62, 65, 57 };
+    size_t blocks = 0, note = 0;
+    const auto play = [&] {
+        if (blocks++ % 24 != 0)
+            return;
+        unsigned char off[3] = { 0x80, melody[note], 0 };
+        rig.kernel.handleMIDIEvent(off, 0, 0);
+        note = (note + 1) % sizeof(melody);
+        unsigned char on[3] = { 0x90, melody[note], 100 };
+        rig.kernel.handleMIDIEvent(on, 0, 0);
+    };
+    for (int i = 0; i < 8; ++i)
+    {
+        play();
+        rig.block();
+    }
+    for (auto _ : state)
+    {
+        play();
+        rig.block();
+        benchmark::DoNotOptimize(rig.left.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["rtf"] =
+        benchmark::Counter(double(state.iterations()) * double(rig.frames) / 48000.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MidiCorrection);
+
 void BM_UnisonVoices(benchmark::State& state)
 {
     Rig rig(48000.0, 512, voice48k());

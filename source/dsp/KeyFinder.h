@@ -30,6 +30,10 @@ public:
     static constexpr double averaging = 0.15; // seconds
     // The average moving more than this (semitones) within 50 ms is a glide.
     static constexpr double steadiness = 0.35;
+    // A key is named with confidence once this much steady pitch has been
+    // heard and the best key fits at least this well (a correlation).
+    static constexpr double enoughSeconds = 4.0;
+    static constexpr double clearFit = 0.5;
 
     struct Candidate
     {

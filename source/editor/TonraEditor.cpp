@@ -80,10 +80,10 @@ void TonraEditor::findKey()
     if (pitchPage == nullptr)
         return;
     const auto& finder = pitchPage->getKeyFinder();
-    if (finder.heard() < secondsToFindAKey)
+    if (finder.heard() < KeyFinder::enoughSeconds)
         return;
     const auto best = finder.rank().front();
-    if (best.score < keyFit)
+    if (best.score < KeyFinder::clearFit)
         return;
     settleHistory();
     processor->getUndoManager().beginNewTransaction("Find the key");
@@ -146,10 +146,10 @@ void TonraEditor::updateMidi()
     {
         const auto& finder = pitchPage->getKeyFinder();
         juce::String proposal;
-        if (finder.heard() >= secondsToFindAKey)
+        if (finder.heard() >= KeyFinder::enoughSeconds)
         {
             const auto best = finder.rank().front();
-            if (best.score >= keyFit)
+            if (best.score >= KeyFinder::clearFit)
                 proposal = best.name();
         }
         pitchPage->getMidiPanel().setProposal(proposal);

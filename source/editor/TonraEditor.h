@@ -45,11 +45,6 @@ public:
     void findKey();
     void panic();
 
-    // FIND KEY names a key once this much steady pitch has been heard and
-    // the best key fits at least this well (a correlation).
-    static constexpr double secondsToFindAKey = 4.0;
-    static constexpr double keyFit = 0.5;
-
 private:
     void setHostValue(int index, float value);
     void settleHistory();

@@ -1,9 +1,12 @@
 // The same phrase, preset and block size through tonra-render, the VST3 and
 // the LV2 must give the same output: they run one and the same processor.
+// With a MIDI file too: tonra-render plays it on the samples a host plays
+// the same notes on.
 #include "dsp/DemoPhrase.h"
 #include "parameters/Units.h"
 #include "parameters/GenericTemplates.h"
 #include "parameters/TonraParameterList.h"
+#include "support/MidiFileBytes.h"
 #include "support/TemporaryFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -102,8 +105,14 @@ juce::MemoryBlock withExactValues(const juce::MemoryBlock& hostState, const std:
     return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
 }
 
+struct HostedMidi
+{
+    int sample;
+    juce::MidiMessage message;
+};
+
 juce::AudioBuffer<float> renderHosted(const std::string& format, const std::map<std::string, float>& values,
-                                      const juce::AudioBuffer<float>& input)
+                                      const juce::AudioBuffer<float>& input, const std::vector<HostedMidi>& events = {})
 {
     // As a DAW reopening a project: the settings arrive as the plug-in's saved
     // state, before playback starts. The state is made by a first instance that
@@ -150,6 +159,10 @@ juce::AudioBuffer<float> renderHosted(const std::string& format, const std::map<
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
                 block.setSample(c, i, position + i < length ? input.getSample(c, position + i) : 0.0f);
+        midi.clear();
+        for (const auto& e : events)
+            if (e.sample >= position && e.sample < position + blockSize)
+                midi.addEvent(e.message, e.sample - position);
         plugin->processBlock(block, midi);
         for (int c = 0; c < 2; ++c)
             raw.copyFrom(c, position, block, c, 0, blockSize);
@@ -179,40 +192,52 @@ float maxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
     return worst;
 }
 
-TEST(SameResultInEveryHost, RendererVst3AndLv2Agree)
+juce::AudioBuffer<float> renderWithTheRenderer(const juce::AudioBuffer<float>& input, const juce::StringArray& extra)
 {
-    const auto input = stereoPhrase();
-    auto values = presetValues(juce::File(TONRA_FACTORY_PRESETS_DIR).getChildFile(juce::String(presetName) + ".tnprs"));
-    ASSERT_EQ(values.size(), 21u);
-
     const auto folder = makeTemporaryFolder("tonra-same-result");
-    ASSERT_TRUE(folder.isDirectory());
+    EXPECT_TRUE(folder.isDirectory());
     const auto inFile = folder.getChildFile("phrase.wav");
     const auto outFile = folder.getChildFile("rendered.wav");
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer(
             wav.createWriterFor(new juce::FileOutputStream(inFile), rate, 2, 32, {}, 0));
-        ASSERT_NE(writer, nullptr);
+        EXPECT_NE(writer, nullptr);
+        if (writer == nullptr)
+            return {};
         writer->writeFromAudioSampleBuffer(input, 0, input.getNumSamples());
     }
-
+    juce::StringArray arguments { TONRA_RENDER_EXECUTABLE, inFile.getFullPathName(), outFile.getFullPathName(),
+                                  "--preset", presetName, "--block", juce::String(blockSize), "--float", "--quiet" };
+    arguments.addArray(extra);
     juce::ChildProcess renderer;
-    ASSERT_TRUE(renderer.start(juce::StringArray { TONRA_RENDER_EXECUTABLE, inFile.getFullPathName(),
-                                                   outFile.getFullPathName(), "--preset", presetName, "--block",
-                                                   juce::String(blockSize), "--float", "--quiet" }));
+    EXPECT_TRUE(renderer.start(arguments));
     const auto log = renderer.readAllProcessOutput();
     renderer.waitForProcessToFinish(60000);
-    ASSERT_EQ(renderer.getExitCode(), 0u) << log;
+    EXPECT_EQ(renderer.getExitCode(), 0u) << log;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(outFile));
-    ASSERT_NE(reader, nullptr);
-    juce::AudioBuffer<float> rendered((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read(&rendered, 0, rendered.getNumSamples(), 0, true, true);
+    EXPECT_NE(reader, nullptr);
+    juce::AudioBuffer<float> rendered;
+    if (reader != nullptr)
+    {
+        rendered.setSize((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read(&rendered, 0, rendered.getNumSamples(), 0, true, true);
+    }
     reader.reset();
     folder.deleteRecursively();
+    return rendered;
+}
+
+TEST(SameResultInEveryHost, RendererVst3AndLv2Agree)
+{
+    const auto input = stereoPhrase();
+    auto values = presetValues(juce::File(TONRA_FACTORY_PRESETS_DIR).getChildFile(juce::String(presetName) + ".tnprs"));
+    ASSERT_EQ(values.size(), 21u);
+    const auto rendered = renderWithTheRenderer(input, {});
+    ASSERT_EQ(rendered.getNumSamples(), input.getNumSamples());
 
     // The preset does something: the output is not the input.
     EXPECT_GT(maxDifference(rendered, input), 0.01f);
@@ -221,6 +246,59 @@ TEST(SameResultInEveryHost, RendererVst3AndLv2Agree)
     for (const std::string format : { "VST3", "LV2" })
     {
         const auto hosted = renderHosted(format, values, input);
+        EXPECT_LE(maxDifference(hosted, rendered), limit) << "the " << format << " differs from tonra-render";
+    }
+}
+
+TEST(SameResultInEveryHost, AMidiFileThroughTheRendererIsTheSameMidiInEveryHost)
+{
+    // Tempo 120 then 80 from one second in; with running status. The
+    // samples each event falls on at 48 kHz, worked out by hand.
+    midifile::Track tempo;
+    tempo.tempo(0, 500000).tempo(960, 750000);
+    midifile::Track notes;
+    notes.event(240, { 0x90, 62, 100 })   // 0.25 s: D4
+        .event(600, { 62, 0 })            // 0.875 s
+        .event(0, { 65, 100 })            // F4
+        .event(400, { 0xe0, 0x00, 0x30 }) // 1.4375 s: bent down
+        .event(0, { 0xb0, 64, 127 })      // the pedal down
+        .event(0, { 0x80, 65, 0 })        // F4 stays held by the pedal
+        .event(640, { 0xb0, 64, 0 })      // 2.4375 s: the pedal up, F4 released
+        .event(0, { 0xe0, 0x00, 0x40 })
+        .event(0, { 0x90, 57, 90 });      // A3, to the end
+    const auto bytes = midifile::file(1, 480, { tempo, notes });
+    const std::vector<HostedMidi> events {
+        { 12000, juce::MidiMessage::noteOn(1, 62, (juce::uint8) 100) },
+        { 42000, juce::MidiMessage::noteOn(1, 62, (juce::uint8) 0) },
+        { 42000, juce::MidiMessage::noteOn(1, 65, (juce::uint8) 100) },
+        { 69000, juce::MidiMessage::pitchWheel(1, 0x1800) },
+        { 69000, juce::MidiMessage::controllerEvent(1, 64, 127) },
+        { 69000, juce::MidiMessage::noteOff(1, 65, (juce::uint8) 0) },
+        { 117000, juce::MidiMessage::controllerEvent(1, 64, 0) },
+        { 117000, juce::MidiMessage::pitchWheel(1, 0x2000) },
+        { 117000, juce::MidiMessage::noteOn(1, 57, (juce::uint8) 90) },
+    };
+
+    const auto input = stereoPhrase();
+    auto values = presetValues(juce::File(TONRA_FACTORY_PRESETS_DIR).getChildFile(juce::String(presetName) + ".tnprs"));
+    ASSERT_EQ(values.size(), 21u);
+    values["MidiNotes"] = 2.0f; // Only, as tonra-render sets it for a MIDI file
+
+    const auto folderFor = makeTemporaryFolder("tonra-same-midi");
+    const auto midiFile = folderFor.getChildFile("notes.mid");
+    midiFile.replaceWithData(bytes.data(), bytes.size());
+    const auto rendered = renderWithTheRenderer(input, { "--midi", midiFile.getFullPathName() });
+    folderFor.deleteRecursively();
+    ASSERT_EQ(rendered.getNumSamples(), input.getNumSamples());
+
+    // The notes do something: not what the preset alone gives.
+    const auto withoutMidi = renderWithTheRenderer(input, {});
+    EXPECT_GT(maxDifference(rendered, withoutMidi), 0.01f);
+
+    const float limit = float(Units::dbToGain(-120.0));
+    for (const std::string format : { "VST3", "LV2" })
+    {
+        const auto hosted = renderHosted(format, values, input, events);
         EXPECT_LE(maxDifference(hosted, rendered), limit) << "the " << format << " differs from tonra-render";
     }
 }

@@ -3,12 +3,14 @@
 // writes. Every row checks the exit code, the message, and that no file the
 // run was not meant to write changed (nor anything was left behind).
 #include "CommandLine.h"
+#include "MidiInput.h"
 #include "OutputFiles.h"
 #include "RenderTestSupport.h"
 #include "processor/OnlineInfoLookup.h"
 #include "processor/TonraProcessor.h"
 #include "support/ChildProcessFolder.h"
 #include "support/HostileXml.h"
+#include "support/MidiFileBytes.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -341,10 +343,140 @@ TEST_F(HostileInput, CommandLinesThatWouldBeMisreadAreRefused)
         { "an option twice", { in, o, "--plot", path("a.png"), "--plot", path("b.png") }, 2, { "--plot is given twice" }, {} },
         { "a listing with files", { "--list-presets", in }, 2, { "--list-presets takes no IN and OUT" }, {} },
         { "an empty file name", { in, o, "--plot", "" }, 2, { "--plot needs a" }, {} },
+        { "a key that is not auto", { in, o, "--key", "A" }, 2, { "--key takes auto", "--set Key=A" }, {} },
+        { "a key found and set", { in, o, "--key", "auto", "--set", "Scale=Major" }, 2,
+          { "leave out --set Key and --set Scale" }, {} },
+        { "MIDI without a render", { "--save-state", path("s.state"), "--midi", path("m.mid") }, 2,
+          { "--midi needs IN and OUT" }, {} },
+        { "a key search with an output", { "--detect-key", in, o }, 2, { "--detect-key takes no IN and OUT" }, {} },
+        { "a key search with MIDI", { "--detect-key", in, "--midi", path("m.mid") }, 2,
+          { "--midi is not used with --detect-key" }, {} },
         // What is meant is still taken.
         { "whole numbers and units", { in, o, "--set", "Key=9", "--set", "OutputGain=-3dB", "--set", "TuneState=1" }, 0,
           {}, { "+out.wav" } },
     });
+}
+
+juce::MemoryBlock block(const midifile::Bytes& bytes)
+{
+    return juce::MemoryBlock(bytes.data(), bytes.size());
+}
+
+// A short tune on one track, with running status.
+midifile::Bytes tune()
+{
+    midifile::Track t;
+    t.event(0, { 0x90, 60, 100 }).event(240, { 60, 0 }).event(0, { 64, 100 }).event(240, { 64, 0 });
+    return midifile::file(0, 480, { t });
+}
+
+TEST_F(HostileInput, MidiFilesThatAreNotWhatTheyClaimAreRefused)
+{
+    const auto in = input.getFullPathName(), o = out.getFullPathName();
+    const auto good = tune();
+    auto truncated = good;
+    truncated.resize(truncated.size() - 5);
+    auto hugeChunk = good;
+    hugeChunk[18] = hugeChunk[19] = hugeChunk[20] = hugeChunk[21] = 0xff;
+    auto moreTracks = good;
+    moreTracks[11] = 3; // the header promises three
+    moreTracks[9] = 1;  // format 1
+    auto format2 = good;
+    format2[9] = 2;
+    auto noDivision = good;
+    noDivision[12] = noDivision[13] = 0;
+    auto badSmpte = good;
+    badSmpte[12] = 0xE5; // -27 frames a second
+    badSmpte[13] = 4;
+    auto zeroTracks = good;
+    zeroTracks[11] = 0;
+    make("song.mid", block(good));
+    make("truncated.mid", block(truncated));
+    make("huge-chunk.mid", block(hugeChunk));
+    make("more-tracks.mid", block(moreTracks));
+    make("format2.mid", block(format2));
+    make("no-division.mid", block(noDivision));
+    make("bad-smpte.mid", block(badSmpte));
+    make("no-tracks.mid", block(zeroTracks));
+    make("text.mid", juce::String("MThd is what this text starts with, and nothing more"));
+    make("wav.mid", wavBytes(100, 100));
+    {
+        // One byte over the limit.
+        juce::MemoryBlock big(MidiInput::largestFile + 1, true);
+        big.copyFrom(good.data(), 0, good.size());
+        make("big.mid", big);
+    }
+    folder.getChildFile("folder.mid").createDirectory();
+    makePipe("pipe.mid");
+
+    const auto midi = [&](const char* name) { return juce::StringArray { in, o, "--midi", path(name) }; };
+    check({
+        { "missing", midi("missing.mid"), 3, { "no such MIDI file" }, {} },
+        { "a folder", midi("folder.mid"), 3, { "is a folder" }, {} },
+        { "a pipe", midi("pipe.mid"), 3, { "is not a regular file" }, {} },
+        { "too large", midi("big.mid"), 3, { "larger than 16 MB" }, {} },
+        { "text", midi("text.mid"), 3, { "is not a Standard MIDI File" }, {} },
+        { "audio", midi("wav.mid"), 3, { "is not a Standard MIDI File", "MThd" }, {} },
+        { "truncated", midi("truncated.mid"), 3, { "truncated", "claims 19 bytes where 14 remain" }, {} },
+        { "a chunk of 4 GB", midi("huge-chunk.mid"), 3, { "claims 4294967295 bytes" }, {} },
+        { "tracks missing", midi("more-tracks.mid"), 3, { "announces 3 tracks, the file holds 1" }, {} },
+        { "format 2", midi("format2.mid"), 3, { "format 2", "save it as format 0 or 1" }, {} },
+        { "no division", midi("no-division.mid"), 3, { "time division of 0" }, {} },
+        { "bad SMPTE", midi("bad-smpte.mid"), 3, { "unusable SMPTE time division (27 frames" }, {} },
+        { "no tracks", midi("no-tracks.mid"), 3, { "holds no tracks" }, {} },
+        // What is well formed is taken.
+        { "a good file", midi("song.mid"), 0,
+          { "MIDI file song.mid (1 event played)", "3 events after the end of the audio left out",
+            "add --set TuneState=On" },
+          { "+out.wav" } },
+    });
+}
+
+TEST(HostileInputMidi, DamagedBytesAnywhereAreReadOrRefusedNeverMore)
+{
+    // Every byte of a format 1 file with a tempo map, running status, a
+    // system exclusive and meta events, set in turn to values that mean
+    // something to a reader (lengths, statuses, running status, the end of a
+    // variable-length number): each is read or refused, and what is read
+    // holds only channel messages at finite times, in order.
+    midifile::Track tempo;
+    tempo.tempo(0, 500000).event(0, { 0xff, 0x03, 0x04, 'S', 'o', 'n', 'g' }).tempo(960, 400000);
+    midifile::Track notes;
+    notes.event(0, { 0xf0, 0x03, 0x7e, 0x7f, 0xf7 })
+        .event(0, { 0x90, 60, 100 })
+        .event(240, { 60, 0 })
+        .event(0, { 0xe0, 0x00, 0x50 })
+        .event(0x3fff, { 0xb0, 64, 127 })
+        .event(10, { 0x80, 60, 0 });
+    const auto original = midifile::file(1, 480, { tempo, notes });
+    int read = 0, refused = 0;
+    for (size_t i = 0; i < original.size(); ++i)
+        for (uint8_t value : { 0x00, 0x01, 0x7f, 0x80, 0x81, 0xf0, 0xf7, 0xff })
+        {
+            auto bytes = original;
+            bytes[i] = value;
+            std::vector<MidiInput::Event> events;
+            const auto outcome = MidiInput::parse(block(bytes), "damaged.mid", events);
+            if (outcome.exitCode != 0)
+            {
+                ++refused;
+                EXPECT_EQ(outcome.exitCode, 3);
+                EXPECT_TRUE(outcome.message.startsWith("damaged.mid ")) << outcome.message;
+                continue;
+            }
+            ++read;
+            double last = 0.0;
+            for (const auto& e : events)
+            {
+                ASSERT_TRUE(std::isfinite(e.seconds));
+                EXPECT_GE(e.seconds, last);
+                last = e.seconds;
+                const auto status = e.message.getRawData()[0];
+                EXPECT_TRUE(status >= 0x80 && status < 0xf0);
+            }
+        }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(HostileInput, OutputsAreCheckedBeforeAnyWorkAndWrittenAllOrNothing)

@@ -25,6 +25,7 @@ struct Options
     bool quiet = false;
     bool help = false;
     juce::File demoDirectory;
+    juce::File detectKey;
     juce::StringArray positional;
     juce::StringArray given; // every option named, in order (long forms)
 };
@@ -40,7 +41,8 @@ juce::File* fileOption(Options& o, const juce::String& option)
     const std::pair<const char*, juce::File*> options[] = {
         { "--state", &o.request.state },       { "--save-state", &o.request.saveState },
         { "--pitch-csv", &o.request.pitchCsv }, { "--plot", &o.request.plot },
-        { "--demo", &o.demoDirectory },
+        { "--demo", &o.demoDirectory },        { "--midi", &o.request.midi },
+        { "--detect-key", &o.detectKey },
     };
     for (const auto& [name, file] : options)
         if (option == name)
@@ -104,6 +106,18 @@ bool parse(const juce::StringArray& args, Options& o, juce::String& error)
                 return false;
             o.request.settings.add(value);
         }
+        else if (a == "--key")
+        {
+            if (!next(value))
+                return false;
+            if (value != "auto")
+            {
+                error = "--key takes auto (the key found in IN); a key of your choice is --set Key=A --set "
+                        "Scale=\"Natural Minor\"";
+                return false;
+            }
+            o.request.keyFromInput = true;
+        }
         else if (a == "--block")
         {
             if (!next(value))
@@ -154,6 +168,7 @@ bool checkCombination(const Options& o, juce::String& error)
         { "--list-params", false, {} },
         { "--list-presets", false, {} },
         { "--demo", false, { "--force", "--quiet" } },
+        { "--detect-key", false, { "--set", "--state", "--preset", "--block" } },
     };
     for (const auto& mode : modes)
     {
@@ -174,7 +189,7 @@ bool checkCombination(const Options& o, juce::String& error)
     }
     if (o.positional.isEmpty() && o.request.saveState != juce::File())
     {
-        for (const char* option : { "--pitch-csv", "--plot", "--float" })
+        for (const char* option : { "--pitch-csv", "--plot", "--float", "--midi", "--key" })
             if (o.given.contains(option))
             {
                 error = juce::String(option) + " needs IN and OUT (a render)";
@@ -216,6 +231,7 @@ juce::String usage()
 {
     return "usage: tonra-render IN OUT [options]\n"
            "       tonra-render [--state FILE] [--preset NAME] [--set ID=VALUE ...] --save-state FILE\n"
+           "       tonra-render --detect-key IN [--state FILE] [--preset NAME] [--set ID=VALUE ...]\n"
            "       tonra-render --demo DIR [--force]\n"
            "       tonra-render --list-presets | --list-params\n"
            "\n"
@@ -230,6 +246,12 @@ juce::String usage()
            "                     stores it); --preset and --set apply on top\n"
            "  --save-state FILE  also write the plug-in state of these settings, for a host to load;\n"
            "                     without IN and OUT only the state is written\n"
+           "  --midi FILE.mid    play a Standard MIDI File (format 0 or 1) beside IN, as a host plays a\n"
+           "                     MIDI track into the plug-in: its notes are the targets (MidiNotes is\n"
+           "                     Only unless --set says otherwise); events past the end of IN are left out\n"
+           "  --key auto         set Key and Scale to the key found in IN's melody, and say which\n"
+           "  --detect-key IN    print the key of IN's melody (first line, as Key and Scale name it:\n"
+           "                     \"A Natural Minor\") and the runners-up with their scores\n"
            "  --block N          host block size in frames (default 512)\n"
            "  --float            write 32-bit float instead of 24-bit\n"
            "  --force            replace files that exist (OUT, --save-state, --pitch-csv, --plot,\n"
@@ -313,6 +335,11 @@ int run(const juce::StringArray& args)
     }
     if (o.demoDirectory != juce::File())
         return finish(Demo::run(o.demoDirectory, o.request.force, o.quiet), o.quiet, true);
+    if (o.detectKey != juce::File())
+    {
+        o.request.input = o.detectKey;
+        return finish(Render::detectKey(o.request), false, true);
+    }
     if (o.positional.isEmpty() && o.request.saveState != juce::File())
         return finish(Render::saveState(o.request), o.quiet);
     if (o.positional.size() != 2)
@@ -328,7 +355,7 @@ int run(const juce::StringArray& args)
         ProgressBar bar(!o.quiet);
         outcome = Render::renderFile(o.request, [&bar](double f) { bar(f); });
     }
-    return finish(outcome, o.quiet);
+    return finish(outcome, o.quiet, true);
 }
 } // namespace CommandLine
 } // namespace tonra

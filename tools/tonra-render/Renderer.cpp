@@ -1,6 +1,8 @@
 #include "Renderer.h"
 
 #include "AudioInput.h"
+#include "KeyDetection.h"
+#include "MidiInput.h"
 #include "OutputFiles.h"
 #include "ParameterSettings.h"
 #include "PitchEstimate.h"
@@ -134,7 +136,7 @@ std::unique_ptr<TonraProcessor> makeProcessor(int channels, double sampleRate, i
 }
 
 void process(TonraProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize,
-             const std::function<void(double)>& progress)
+             const std::function<void(double)>& progress, const std::vector<TimedMidi>& events)
 {
     const int channels = audio.getNumChannels();
     const int length = audio.getNumSamples();
@@ -144,10 +146,14 @@ void process(TonraProcessor& processor, juce::AudioBuffer<float>& audio, int blo
     juce::AudioBuffer<float> work(channels, blockSize);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> output(channels, length);
+    size_t nextEvent = 0;
 
     for (int64_t position = 0; position < total; position += blockSize)
     {
         const int n = int(std::min<int64_t>(blockSize, total - position));
+        midi.clear();
+        for (; nextEvent < events.size() && events[nextEvent].sample < position + n; ++nextEvent)
+            midi.addEvent(events[nextEvent].message, int(std::max<int64_t>(0, events[nextEvent].sample - position)));
         for (int c = 0; c < channels; ++c)
         {
             float* w = work.getWritePointer(c);
@@ -270,6 +276,30 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
     if (request.state != juce::File() && !readState(request.state, state, error, outcome.warnings))
         return { inputError, error, outcome.warnings };
 
+    // What the command line sets itself, for --midi and --key auto.
+    bool setsMidiNotes = false, setsKey = false;
+    {
+        TonraParameterList list;
+        for (const auto& assignment : request.settings)
+            if (const auto resolved = ParameterSettings::resolve(list, assignment, error))
+            {
+                setsMidiNotes = setsMidiNotes || resolved->parameter->index == TonraParam::MidiNotes;
+                setsKey = setsKey || resolved->parameter->index == TonraParam::Key
+                          || resolved->parameter->index == TonraParam::Scale;
+            }
+        error.clear();
+    }
+    if (request.keyFromInput && setsKey)
+        return { usageError, "--key auto finds Key and Scale itself: leave out --set Key and --set Scale" };
+
+    std::vector<MidiInput::Event> midiEvents;
+    if (request.midi != juce::File())
+    {
+        auto midiRead = MidiInput::read(request.midi, midiEvents);
+        if (midiRead.exitCode != ok)
+            return { midiRead.exitCode, midiRead.message, outcome.warnings };
+    }
+
     AudioInput::Audio input;
     auto read = AudioInput::read(request.input, input);
     outcome.warnings.addArray(input.warnings);
@@ -280,11 +310,48 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
     const int length = audio.getNumSamples();
     const double sampleRate = input.sampleRate;
 
+    auto settings = request.settings;
+    juce::String keyLine;
+    if (request.keyFromInput)
+    {
+        int code = ok;
+        auto listener = makeProcessor(channels, sampleRate, request.blockSize, state, request.preset, settings, error,
+                                      code);
+        if (listener == nullptr)
+            return { code, error, outcome.warnings };
+        const auto found = KeyDetection::find(*listener, audio, request.blockSize);
+        const auto problem = KeyDetection::doubt(found);
+        if (found.heard <= 0.0)
+            return { inputError,
+                     "--key auto: " + problem + " in " + request.input.getFileName()
+                         + "; set the key with --set Key=... --set Scale=...",
+                     outcome.warnings };
+        const auto& best = found.ranked.front();
+        settings.add("Key=" + juce::String(best.key));
+        settings.add("Scale=" + juce::String(KeyFinder::scaleIndexOf(best)));
+        keyLine = "Key and Scale set to " + juce::String(best.name()) + ", found in " + request.input.getFileName()
+                  + " (score " + juce::String(best.score, 2) + ")";
+        if (problem.isNotEmpty())
+            outcome.warnings.add("--key auto: " + problem + "; " + juce::String(best.name()) + " is a guess");
+    }
+    // A MIDI file says what the notes are: with no word on MIDI NOTES, only
+    // the notes it holds count.
+    if (request.midi != juce::File() && !setsMidiNotes)
+        settings.add("MidiNotes=Only");
+
     int code = ok;
-    auto processor = makeProcessor(channels, sampleRate, request.blockSize, state, request.preset, request.settings,
-                                   error, code);
+    auto processor = makeProcessor(channels, sampleRate, request.blockSize, state, request.preset, settings, error,
+                                   code);
     if (processor == nullptr)
         return { code, error, outcome.warnings };
+    const auto midi = MidiInput::atSamples(midiEvents, sampleRate, length);
+    if (request.midi != juce::File() && midi.size() < midiEvents.size())
+        outcome.warnings.add(request.midi.getFileName() + ": "
+                             + juce::String(int(midiEvents.size() - midi.size()))
+                             + (midiEvents.size() - midi.size() == 1 ? " event" : " events")
+                             + " after the end of the audio left out");
+    if (request.midi != juce::File() && processor->getParameterValue(TonraParam::TuneState) < 0.5f)
+        outcome.warnings.add("TuneState is Off, so the MIDI notes correct nothing: add --set TuneState=On");
 
     const int latency = processor->getKernel()->getLatency();
     const bool wantTrace = request.pitchCsv != juce::File() || request.plot != juce::File();
@@ -292,7 +359,7 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
     if (wantTrace)
         dry.makeCopyOf(audio);
     const double started = juce::Time::getMillisecondCounterHiRes();
-    process(*processor, audio, request.blockSize, progress);
+    process(*processor, audio, request.blockSize, progress, midi);
     const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     PitchTrace trace;
     if (wantTrace)
@@ -326,7 +393,43 @@ Outcome renderFile(const Request& request, const std::function<void(double)>& pr
     summary << request.input.getFileName() << ": " << seconds(duration) << " of audio in " << seconds(elapsed) << " ("
             << juce::String(elapsed > 0.0 ? duration / elapsed : 0.0, 1) << "x real time), latency of " << latency
             << " samples removed, preset " << (current != nullptr ? juce::String(current->name) : juce::String("Default"));
-    outcome.message = summary;
+    if (request.midi != juce::File())
+        summary << ", MIDI file " << request.midi.getFileName() << " (" << juce::String((int) midi.size())
+                << (midi.size() == 1 ? " event" : " events") << " played)";
+    outcome.message = keyLine.isNotEmpty() ? keyLine + "\n" + summary : summary;
+    return outcome;
+}
+
+Outcome detectKey(const Request& request)
+{
+    if (request.blockSize < 1 || request.blockSize > largestBlock)
+        return { usageError, "--block must be between 1 and " + juce::String(largestBlock) };
+    if (!request.input.exists())
+        return { inputError, "no such file: " + request.input.getFullPathName() };
+    Outcome outcome;
+    juce::MemoryBlock state;
+    juce::String error;
+    if (request.state != juce::File() && !readState(request.state, state, error, outcome.warnings))
+        return { inputError, error, outcome.warnings };
+    AudioInput::Audio input;
+    auto read = AudioInput::read(request.input, input);
+    outcome.warnings.addArray(input.warnings);
+    if (read.exitCode != ok)
+        return { read.exitCode, read.message, outcome.warnings };
+
+    int code = ok;
+    auto processor = makeProcessor(input.samples.getNumChannels(), input.sampleRate, request.blockSize, state,
+                                   request.preset, request.settings, error, code);
+    if (processor == nullptr)
+        return { code, error, outcome.warnings };
+    const auto found = KeyDetection::find(*processor, input.samples, request.blockSize);
+    const auto problem = KeyDetection::doubt(found);
+    if (found.heard <= 0.0)
+        return { inputError, request.input.getFileName() + ": " + problem + ", so no key can be named",
+                 outcome.warnings };
+    if (problem.isNotEmpty())
+        outcome.warnings.add(request.input.getFileName() + ": " + problem + "; the key named is a guess");
+    outcome.message = KeyDetection::report(found);
     return outcome;
 }
 } // namespace Render

@@ -39,6 +39,8 @@ struct Request
     bool force = false;
     juce::File pitchCsv;
     juce::File plot;
+    juce::File midi;      // a Standard MIDI File played beside the input
+    bool keyFromInput = false; // --key auto: Key and Scale from the input's melody
 };
 
 struct Outcome
@@ -49,6 +51,13 @@ struct Outcome
 };
 
 constexpr int largestBlock = 65536;
+
+// A MIDI message at a sample of the input, as a host plays it beside the audio.
+struct TimedMidi
+{
+    int64_t sample = 0;
+    juce::MidiMessage message;
+};
 
 // Input and output pitch (MIDI note numbers, -1500 for none) at each analysis frame
 // of the measured audio.
@@ -84,12 +93,18 @@ bool readState(const juce::File& file, juce::MemoryBlock& state, juce::String& e
 // host would store it in a project, without rendering anything.
 Outcome saveState(const Request& request);
 
-// Processes `audio` in place in host blocks of `blockSize` frames.
+// Processes `audio` in place in host blocks of `blockSize` frames, with
+// `midi` (in sample order) given to the blocks its samples fall in.
 // `progress` (may be empty) receives the fraction done.
 void process(TonraProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize,
-             const std::function<void(double)>& progress);
+             const std::function<void(double)>& progress, const std::vector<TimedMidi>& midi = {});
 
 Outcome renderFile(const Request& request, const std::function<void(double)>& progress);
+
+// --detect-key: the key of the request's input, as a report whose first
+// line names it ("A Natural Minor"). Exit code 3 when the input has no
+// steady pitch at all.
+Outcome detectKey(const Request& request);
 
 // The pitch trace as CSV text.
 juce::String pitchCsv(const PitchTrace& trace);
